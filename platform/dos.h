@@ -1,0 +1,87 @@
+// DOS file services as the run time offers them: typed files of fixed-size
+// records, text files, the printer device "PRN", and the last-I/O-result
+// status.
+//
+// Every operation leaves its outcome in the last-I/O-result status (0 for
+// success, else a run-time error number such as 2, 5, 100, 101, 103, 160).
+// IoResult() returns it and clears it. While the status is not 0, further
+// file operations do nothing and keep it, as with the run time's I/O
+// checking turned off. EndOnIoError() is what an operation compiled with I/O
+// checking does after itself: a status other than 0 ends the program with
+// the run time's I/O error report.
+//
+// File names are host paths; "PRN" (any case) is the printer device, bound
+// to the host's printer sink.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+int IoResult();
+[[noreturn]] void ReportIoError(int code);
+void EndOnIoError();
+
+// A file of fixed-size records.
+class TypedFile {
+ public:
+  explicit TypedFile(std::size_t recordSize);
+  ~TypedFile();
+  TypedFile(const TypedFile&) = delete;
+  TypedFile& operator=(const TypedFile&) = delete;
+
+  void Assign(std::string_view name);
+  // Opens an existing file for reading and writing; never creates or
+  // truncates. A missing file is status 2, a directory or a file that cannot
+  // be opened for writing status 5 (or the error the system gives).
+  void OpenExisting();
+  void Read(void* record);         // one whole record; a short read is 100
+  void Write(const void* record);  // one whole record at the position
+  void Seek(int64_t record);
+  int64_t Position();  // in records
+  int64_t Size();      // whole records in the file
+  bool AtEnd();        // position at or past the last whole record
+  // Flushes the file's data to the disk.
+  void Flush();
+  void Close();
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+};
+
+// A text file (or the printer device).
+class TextFile {
+ public:
+  TextFile();
+  ~TextFile();
+  TextFile(const TextFile&) = delete;
+  TextFile& operator=(const TextFile&) = delete;
+
+  void Assign(std::string_view name);
+  void Reset();    // open for reading
+  void Rewrite();  // create or truncate, open for writing
+  void Append();   // open for writing at the end
+  void Write(std::string_view text);
+  void WriteByte(uint8_t value);
+  void WriteLineEnd();  // CR LF
+  void Close();         // closing a file that is not open is status 103
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+};
+
+// Fault injection for tests: the next matching operations fail with `code`.
+enum class DosOperation { kOpen, kRead, kWrite, kSeek, kPosition, kSize, kAtEnd, kFlush, kClose };
+// After `skip` matching operations succeed, the next `times` fail. An empty
+// name matches every file and the printer; "PRN" matches the printer.
+void InjectDosFault(DosOperation operation, int code, int skip = 0, int times = 1,
+                    std::string_view name = {});
+void ClearDosFaults();
+
+}  // namespace platform

@@ -1,0 +1,26 @@
+// The run time's heap: small blocks from a bounded pool in the current
+// machine. Exhaustion is the run-time heap-overflow report (error 203).
+#pragma once
+
+#include <cstddef>
+
+namespace platform {
+
+// A block of at least `bytes` bytes (at most 64), aligned for any of the
+// program's small records. Never returns null.
+void* HeapAllocate(std::size_t bytes);
+// Gives a block back; `bytes` is the size it was allocated with.
+void HeapRelease(void* block, std::size_t bytes);
+
+// Mark / release: everything allocated after a mark is given back at once.
+struct HeapMark {
+  std::size_t position = 0;
+};
+HeapMark MarkHeap();
+void ReleaseHeap(HeapMark mark);
+
+// Blocks in use and the pool's capacity, in bytes.
+std::size_t HeapBytesInUse();
+std::size_t HeapCapacity();
+
+}  // namespace platform

@@ -1,0 +1,23 @@
+// The Key event and the BIOS key read that every key wait outside the
+// console services goes through.
+#pragma once
+
+#include <cstdint>
+
+namespace kurvo {
+
+struct KeyEvent {
+  uint8_t character = 0;
+  uint8_t scanCode = 0;
+};
+
+// The last key read, program-wide.
+extern KeyEvent keyEvent;
+
+// INT 16h AH=00h into the caller's two variables. Ctrl-C (character 3) and
+// Ctrl-Break (0000h) end the program at once with exit code 0.
+void ReadBiosKey(uint8_t& character, uint8_t& scanCode);
+
+void ResetKeyEvent();
+
+}  // namespace kurvo
