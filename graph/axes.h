@@ -5,7 +5,8 @@
 
 namespace kurvo {
 
-void DrawAxes(int16_t scaleValue, int16_t left, int16_t right, int16_t top, int16_t bottom, bool on);
+void DrawAxes(int16_t scaleValue, int16_t left, int16_t right, int16_t top, int16_t bottom,
+              bool on);
 // DrawAxes with the Scale and the plotting area of the Screen geometry.
 void DrawStandardAxes();
 void SelectScale();

@@ -39,7 +39,12 @@ class TypedFile {
   // truncates. A missing file is status 2, a directory or a file that cannot
   // be opened for writing status 5 (or the error the system gives).
   void OpenExisting();
-  void Read(void* record);         // one whole record; a short read is 100
+  void Read(void* record);  // one whole record; a short read is 100
+  // Reads up to `count` whole records from the position, as the run time's
+  // block read with a result count: returns how many it read and moves the
+  // position past them. Fewer than asked at the end of the file is not an
+  // error; a failed read is status 100.
+  int64_t ReadBlock(void* records, int64_t count);
   void Write(const void* record);  // one whole record at the position
   void Seek(int64_t record);
   int64_t Position();  // in records

@@ -19,6 +19,7 @@ std::string RunTimeErrorName(int code) {
     case e::kDeviceWriteFault: return "Device write fault";
     case e::kDivisionByZero: return "Division by zero";
     case e::kHeapOverflow: return "Heap overflow error";
+    case e::kInvalidPointerOperation: return "Invalid pointer operation";
     case e::kFloatingPointOverflow: return "Floating point overflow";
     case e::kInvalidFloatingPointOperation: return "Invalid floating point operation";
     default: return "Run-time error";

@@ -38,6 +38,7 @@ constexpr int kFileNotOpenForOutput = 105;
 constexpr int kDeviceWriteFault = 160;
 constexpr int kDivisionByZero = 200;
 constexpr int kHeapOverflow = 203;
+constexpr int kInvalidPointerOperation = 204;
 constexpr int kFloatingPointOverflow = 205;
 constexpr int kInvalidFloatingPointOperation = 207;
 }  // namespace run_time_error

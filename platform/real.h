@@ -12,30 +12,150 @@
 // (run-time error 205), a division by zero is run-time error 200, and an
 // invalid operation (Ln of a value <= 0, Trunc/Round out of the 32-bit range)
 // is run-time error 207. Those reports end the program (see exit.h).
+//
+// The four operations and the comparisons are inline: the function evaluator
+// runs them for every plotted point. Each one widens its operands to double
+// (exact: a Real's 40 significant bits and exponent range fit in a double),
+// computes in double and rounds the double back with integer operations on
+// its bit pattern. The double result is itself rounded once, so it can sit
+// exactly on a halfway point between two Reals when the exact result does
+// not; that shows as a fixed pattern in the 13 bits that Real lacks, and only
+// then (one result in 8192) an out-of-line step recovers the exact error of
+// the operation and settles the tie. See real.cpp.
 #pragma once
 
+#include <array>
+#include <bit>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
 namespace platform {
 
+class Real;
+
+namespace real_internal {
+// A double has 52 fraction bits, a Real 39: the 13 low bits are dropped.
+constexpr int kDroppedBits = 13;
+constexpr uint64_t kDroppedMask = (uint64_t{1} << kDroppedBits) - 1;
+// The dropped bits of a double that lies exactly halfway between two Reals.
+constexpr uint64_t kHalfway = uint64_t{1} << (kDroppedBits - 1);
+constexpr uint64_t kFractionMask = (uint64_t{1} << 39) - 1;
+constexpr uint64_t kDoubleSign = uint64_t{1} << 63;
+// Double exponent bias (1023) minus Real exponent bias (129).
+constexpr int64_t kExponentOffset = 1023 - 129;
+
+// Out of line: the exact error of a sum, product or quotient decides which
+// way a double that lies halfway between two Reals must go. Each returns the
+// bit pattern moved one unit off the halfway point (or left on it when the
+// exact result is the halfway point).
+uint64_t SettleSumTie(double a, double b, double sum);
+uint64_t SettleProductTie(double a, double b, double product);
+uint64_t SettleQuotientTie(double a, double b, double quotient);
+// Run-time error 205 (or 207 for a NaN handed to FromDouble).
+[[noreturn]] void ReportOutOfRange(double value);
+[[noreturn]] void ReportDivisionByZero();
+
+// Double bits -> the 48 bits of a Real, rounded to nearest, ties to even.
+// False when the result is beyond the largest Real (packed is then unset);
+// a result below the smallest becomes 0. Out of line; the inline path below
+// handles every result whose Real exponent is 1 to 255.
+bool TryPackFromDoubleBits(uint64_t bits, uint64_t* packed);
+// The same for results outside that window: 0, or the overflow report.
+uint64_t PackOutsideNormalRange(uint64_t bits);
+double RoundOutsideNormalRange(uint64_t bits);
+
+// The double exponent field of each Real exponent byte; 0 gives 0, which
+// makes a zero Real (all six bytes 0) the double +0.
+constexpr std::array<uint64_t, 256> MakeExponentTable() {
+  std::array<uint64_t, 256> table{};
+  for (uint64_t e = 1; e < 256; ++e) table[e] = (e + kExponentOffset) << 52;
+  return table;
+}
+inline constexpr std::array<uint64_t, 256> kExponentBits = MakeExponentTable();
+
+// The 48 bits of a Real in storage order (byte 0 lowest) -> double bits.
+constexpr uint64_t UnpackToDoubleBits(uint64_t packed) {
+  return kExponentBits[packed & 0xFF] | ((packed << 5) & (kFractionMask << kDroppedBits)) |
+         ((packed >> 47) << 63);
+}
+
+inline uint64_t PackFromDoubleBits(uint64_t bits) {
+  // Adding just under half a unit, plus one more when the kept part is odd,
+  // carries into the kept part exactly when rounding goes up; a carry out of
+  // the fraction moves into the exponent, as it should.
+  uint64_t rounded = bits + (kHalfway - 1) + ((bits >> kDroppedBits) & 1);
+  uint64_t exponent = ((rounded >> 52) & 0x7FF) - kExponentOffset;
+  // Zero, underflow and overflow all leave the window [1, 255].
+  if (exponent - 1 >= 255) [[unlikely]]
+    return PackOutsideNormalRange(bits);
+  return exponent | ((rounded >> 5) & (kFractionMask << 8)) | ((bits >> 63) << 47);
+}
+
+// Double bits -> the double of the nearest Real (same rounding and faults).
+inline double RoundToRealBits(uint64_t bits) {
+  uint64_t rounded = bits + (kHalfway - 1) + ((bits >> kDroppedBits) & 1);
+  uint64_t exponent = ((rounded >> 52) & 0x7FF) - kExponentOffset;
+  if (exponent - 1 >= 255) [[unlikely]]
+    return RoundOutsideNormalRange(bits);
+  return std::bit_cast<double>(rounded & ~kDroppedMask);
+}
+
+// The double result of each operation on two Real values, with a halfway
+// result settled: the bit pattern that rounds to the right Real.
+inline bool IsHalfway(uint64_t bits) { return (bits & kDroppedMask) == kHalfway; }
+inline uint64_t SumBits(double a, double b) {
+  double sum = a + b;
+  uint64_t bits = std::bit_cast<uint64_t>(sum);
+  if (IsHalfway(bits)) [[unlikely]]
+    bits = SettleSumTie(a, b, sum);
+  return bits;
+}
+inline uint64_t ProductBits(double a, double b) {
+  double product = a * b;
+  uint64_t bits = std::bit_cast<uint64_t>(product);
+  if (IsHalfway(bits)) [[unlikely]]
+    bits = SettleProductTie(a, b, product);
+  return bits;
+}
+inline uint64_t QuotientBits(double a, double b) {
+  if (b == 0) [[unlikely]]
+    ReportDivisionByZero();
+  double quotient = a / b;
+  uint64_t bits = std::bit_cast<uint64_t>(quotient);
+  if (IsHalfway(bits)) [[unlikely]]
+    bits = SettleQuotientTie(a, b, quotient);
+  return bits;
+}
+}  // namespace real_internal
+
 class Real {
  public:
   constexpr Real() : bytes_{0, 0, 0, 0, 0, 0} {}
   // Exact for every 32-bit integer magnitude up to 2^39.
-  Real(int value);  // NOLINT(google-explicit-constructor): integers convert as in the language
+  Real(int value)  // NOLINT(google-explicit-constructor): integers convert as in the language
+      : Real(FromDouble(value)) {}
   // Rounds to Real precision; ends the program on overflow, underflows to 0.
-  static Real FromDouble(double value);
+  static Real FromDouble(double value) { return FromDoubleBits(std::bit_cast<uint64_t>(value)); }
   // The exact value as a double (every Real is exactly representable).
-  double ToDouble() const;
+  double ToDouble() const {
+    return std::bit_cast<double>(real_internal::UnpackToDoubleBits(Packed()));
+  }
 
   bool IsZero() const { return bytes_[0] == 0; }
   bool IsNegative() const { return bytes_[0] != 0 && (bytes_[5] & 0x80) != 0; }
   const uint8_t* bytes() const { return bytes_; }
+  // A zero exponent byte gives the one zero: all six bytes 0.
   static Real FromBytes(const uint8_t bytes[6]);
+  // The largest Real, about 1.7e38.
+  static Real Largest();
 
-  Real operator-() const;
+  Real operator-() const {
+    Real result = *this;
+    result.bytes_[5] ^= static_cast<uint8_t>((bytes_[0] != 0) << 7);
+    return result;
+  }
   friend Real operator+(Real a, Real b);
   friend Real operator-(Real a, Real b);
   friend Real operator*(Real a, Real b);
@@ -44,17 +164,85 @@ class Real {
   Real& operator-=(Real b) { return *this = *this - b; }
   Real& operator*=(Real b) { return *this = *this * b; }
   Real& operator/=(Real b) { return *this = *this / b; }
-  friend bool operator==(Real a, Real b);
+  friend bool operator==(Real a, Real b) { return a.ToDouble() == b.ToDouble(); }
   friend bool operator!=(Real a, Real b) { return !(a == b); }
-  friend bool operator<(Real a, Real b);
+  friend bool operator<(Real a, Real b) { return a.ToDouble() < b.ToDouble(); }
   friend bool operator>(Real a, Real b) { return b < a; }
   friend bool operator<=(Real a, Real b) { return !(b < a); }
   friend bool operator>=(Real a, Real b) { return !(a < b); }
 
  private:
+  // The six bytes as one integer, byte 0 lowest. Loaded and stored as a
+  // four-byte and a two-byte part straight into registers: going through a
+  // six-byte copy in memory would stall every load behind its stores.
+  uint64_t Packed() const {
+    if constexpr (std::endian::native == std::endian::little) {
+      uint32_t low;
+      uint16_t high;
+      std::memcpy(&low, bytes_, 4);
+      std::memcpy(&high, bytes_ + 4, 2);
+      return low | (uint64_t{high} << 32);
+    } else {
+      uint64_t packed = 0;
+      for (int i = 0; i < 6; ++i) packed |= uint64_t{bytes_[i]} << (8 * i);
+      return packed;
+    }
+  }
+  static Real FromPacked(uint64_t packed) {
+    Real result;
+    if constexpr (std::endian::native == std::endian::little) {
+      uint32_t low = static_cast<uint32_t>(packed);
+      uint16_t high = static_cast<uint16_t>(packed >> 32);
+      std::memcpy(result.bytes_, &low, 4);
+      std::memcpy(result.bytes_ + 4, &high, 2);
+    } else {
+      for (int i = 0; i < 6; ++i) result.bytes_[i] = static_cast<uint8_t>(packed >> (8 * i));
+    }
+    return result;
+  }
+  static Real FromDoubleBits(uint64_t bits) {
+    return FromPacked(real_internal::PackFromDoubleBits(bits));
+  }
+
   uint8_t bytes_[6];
 };
 static_assert(sizeof(Real) == 6);
+
+inline Real operator+(Real a, Real b) {
+  return Real::FromDoubleBits(real_internal::SumBits(a.ToDouble(), b.ToDouble()));
+}
+inline Real operator-(Real a, Real b) {
+  return Real::FromDoubleBits(real_internal::SumBits(a.ToDouble(), -b.ToDouble()));
+}
+inline Real operator*(Real a, Real b) {
+  return Real::FromDoubleBits(real_internal::ProductBits(a.ToDouble(), b.ToDouble()));
+}
+inline Real operator/(Real a, Real b) {
+  return Real::FromDoubleBits(real_internal::QuotientBits(a.ToDouble(), b.ToDouble()));
+}
+
+// The same arithmetic on Real values held unpacked, for code that keeps its
+// working values in doubles between steps. Each operand must be the double
+// of a Real (Real::ToDouble, or a result of these); each result is the
+// double of the Real that the operator on Real gives, with the same faults:
+// RealSum(x.ToDouble(), y.ToDouble()) == (x + y).ToDouble(). They save the
+// packing into six bytes and back.
+inline double RealSum(double a, double b) {
+  return real_internal::RoundToRealBits(real_internal::SumBits(a, b));
+}
+inline double RealDifference(double a, double b) {
+  return real_internal::RoundToRealBits(real_internal::SumBits(a, -b));
+}
+inline double RealProduct(double a, double b) {
+  return real_internal::RoundToRealBits(real_internal::ProductBits(a, b));
+}
+inline double RealQuotient(double a, double b) {
+  return real_internal::RoundToRealBits(real_internal::QuotientBits(a, b));
+}
+// Any double to the double of the nearest Real: Real::FromDouble(v).ToDouble().
+inline double ToRealPrecision(double value) {
+  return real_internal::RoundToRealBits(std::bit_cast<uint64_t>(value));
+}
 
 Real Abs(Real x);
 // Integer part toward zero, as a Real.
@@ -66,6 +254,9 @@ int32_t Round(Real x);
 // Round with halves away from zero, reporting instead of failing: false
 // when the rounded value does not fit in [minimum, maximum].
 bool RoundInto(Real x, int32_t minimum, int32_t maximum, int32_t* out);
+// Sin, Cos, Ln and Exp are computed in double and rounded to Real: every
+// digit that Real holds is the correctly rounded value of the double result,
+// the digits beyond it are this platform's.
 Real Sin(Real x);
 Real Cos(Real x);
 Real Ln(Real x);   // x <= 0 is run-time error 207
@@ -73,6 +264,8 @@ Real Exp(Real x);  // overflow is run-time error 205
 
 // Decimal text to Real, as the run time's Val does for the program's numerals:
 // digits, at most one point, digits; either side may be empty ("." is 0).
+// The value is the correctly rounded Real of the exact decimal value, however
+// many digits the text has; a value too small for Real is 0.
 struct RealParse {
   Real value;
   // 0 when the whole text converted; otherwise the 1-based position of the

@@ -1,0 +1,197 @@
+#include "function/whole_power.h"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+
+namespace kurvo {
+
+// Why the shortcuts give the stepwise outcome bit for bit.
+//
+// Each step P := P * A is one Real multiplication, rounded to nearest, so
+// the whole run is a fixed sequence P0 = 1, P1, P2, ... and a step may be
+// skipped only when its result is known without doing it.
+//
+// Fixed points. A = 0: P1 = 0, and 0 * A = 0 from then on. |A| = 1: P * A is
+// exactly P or -P, so Pk = A^k exactly, that is 1, or (-1)^k. Once P = 0
+// (which a base of magnitude below 1 reaches when the product underflows),
+// every later step keeps 0. Once |P| >= 1e12 the next step fails and the
+// evaluation with it. The |P| test runs before every step, exactly as in the
+// stepwise rule.
+//
+// Runs. Otherwise |P| moves strictly one way at every step: for |A| > 1 the
+// exact product |P||A| >= |P| (1 + 2^-39) lies at least one unit of the
+// last place above |P|, so the rounded one is above |P|; likewise below for
+// |A| < 1. With |A| far from 1 that reaches 1e12 or 0 in a few hundred
+// steps at most, which are done one by one. With |A| close to 1 the steps
+// are tiny and may be very many; they are then taken in runs. Write
+// |P| = m * u, with m the 40-bit mantissa (2^39 <= m < 2^40) and u the unit
+// of the last place of P's binade, and |A| = 1 + d/2^39 (1 < |A| < 2) or
+// |A| = 1 - d/2^40 (1/2 <= |A| < 1), d a whole number. The exact product is
+// (m + t) u with t = m d / 2^39, or (m - t) u with t = m d / 2^40. When t
+// lies strictly within 1/2 of a whole number c, and m + c (or m - c) stays
+// strictly inside the binade, the exact product is less than half a unit
+// from (m +- c) u and more than half a unit from every other Real, so the
+// rounded step gives exactly (m +- c) u, whatever the way ties go. Along a
+// run of such steps m changes by c each time and t moves monotonically, so
+// the conditions hold for the whole run as long as they hold for its last
+// step; the run length is the largest one for which t stays inside
+// (c - 1/2, c + 1/2), m +- c stays at least one unit inside the binade,
+// |P| stays below 1e12 before each step, and the count is not exceeded.
+// A tie (t exactly c + 1/2), a binade boundary or a change of c ends the
+// run, and the next step is done by a genuine multiplication. The sign of P
+// only alternates with a negative base, independently of the magnitudes,
+// since rounding to nearest is symmetric.
+//
+// Cost. A run ends when c changes, so a binade takes at most about 2d runs,
+// and at most about 2^40/d single steps; runs are used for d < 2^20, single
+// steps beyond. The worst base thus costs below 10^6 iterations per binade,
+// over at most 40 binades up to 1e12 or about 130 down to 0: a fraction of
+// a second, never the 10^12 steps of the stepwise rule.
+
+namespace {
+
+using platform::Real;
+
+// The product is held as the double of its Real (exact: a Real's 40
+// significant bits and its exponents fit in a double), and each genuine step
+// is platform::RealProduct, the Real multiplication done on such doubles.
+// For the runs a magnitude is split into its binade (the double's exponent
+// field) and its 40-bit mantissa m, 2^39 <= m < 2^40, the double's
+// significand without the 13 low bits that a Real never uses.
+constexpr int kUnusedBits = 13;
+constexpr uint64_t kFractionMask = (uint64_t{1} << 52) - 1;
+constexpr uint64_t kLowestMantissa = uint64_t{1} << 39;  // 1.0 in the binade
+constexpr uint64_t kMantissaEnd = uint64_t{1} << 40;     // 2.0: the next binade
+constexpr int kBinadeOfOne = 1023;
+// Bases within 2^19 units of the last place of 1 go in runs: closer to 2^20
+// a run averages about two steps, and single steps are cheaper. Below this
+// bound every product in RunLength fits in 64 bits.
+constexpr uint64_t kRunDistance = uint64_t{1} << 19;
+
+struct Parts {
+  int binade = 0;         // the double's biased exponent
+  uint64_t mantissa = 0;  // with the leading bit: 2^39 <= mantissa < 2^40
+  bool negative = false;
+};
+
+// value is the nonzero double of a Real.
+Parts Split(double value) {
+  const uint64_t bits = std::bit_cast<uint64_t>(value);
+  Parts parts;
+  parts.binade = static_cast<int>((bits >> 52) & 0x7FF);
+  parts.mantissa = ((bits & kFractionMask) | (uint64_t{1} << 52)) >> kUnusedBits;
+  parts.negative = (bits >> 63) != 0;
+  return parts;
+}
+
+double Join(const Parts& parts) {
+  const uint64_t bits = (uint64_t{parts.negative} << 63) |
+                        (static_cast<uint64_t>(parts.binade) << 52) |
+                        ((parts.mantissa << kUnusedBits) & kFractionMask);
+  return std::bit_cast<double>(bits);
+}
+
+// 1e12 is a whole number below 2^40, so it is a Real exactly.
+const Parts kLimit = Split(1e12);
+
+bool BelowLimit(const Parts& p) {
+  return p.binade < kLimit.binade || (p.binade == kLimit.binade && p.mantissa < kLimit.mantissa);
+}
+
+// How a base close to 1 moves the mantissa: t = m * distance / 2^shift.
+struct Approach {
+  bool usable = false;
+  bool grows = false;
+  uint64_t distance = 0;
+  int shift = 0;
+};
+
+Approach ApproachOf(const Parts& base) {
+  Approach approach;
+  if (base.binade == kBinadeOfOne && base.mantissa > kLowestMantissa) {  // 1 < |A| < 2
+    approach.grows = true;
+    approach.distance = base.mantissa - kLowestMantissa;
+    approach.shift = 39;
+  } else if (base.binade == kBinadeOfOne - 1) {  // 1/2 <= |A| < 1
+    approach.grows = false;
+    approach.distance = kMantissaEnd - base.mantissa;
+    approach.shift = 40;
+  } else {
+    return approach;
+  }
+  approach.usable = approach.distance < kRunDistance;
+  return approach;
+}
+
+// The number of steps from magnitude p (nonzero, below 1e12) that each
+// change the mantissa by the same whole amount *change, at most remaining;
+// 0 when not even the first step is sure.
+int64_t RunLength(const Parts& p, const Approach& a, int64_t remaining, uint64_t* change) {
+  const uint64_t m = p.mantissa;
+  const uint64_t md = m * a.distance;
+  const uint64_t half = uint64_t{1} << (a.shift - 1);
+  const uint64_t whole = md >> a.shift;
+  const uint64_t rest = md & ((uint64_t{1} << a.shift) - 1);
+  if (rest == half) return 0;  // a tie: left to the genuine step
+  const uint64_t c = whole + (rest > half ? 1 : 0);
+  if (c == 0) return 0;
+  const uint64_t stride = c * a.distance;
+  uint64_t steps;
+  if (a.grows) {
+    // (m + i c) d < (c + 1/2) 2^shift for the steps i = 0 .. steps-1.
+    const uint64_t upper = (2 * c + 1) * half;
+    steps = (upper - 1 - md) / stride + 1;
+    // m + steps c <= 2^40 - 1: one unit inside the binade.
+    steps = std::min(steps, (kMantissaEnd - 1 - m) / c);
+    // Before each step |P| < 1e12: m + (steps-1) c < the limit's mantissa.
+    if (p.binade == kLimit.binade) {
+      steps = std::min(steps, (kLimit.mantissa - 1 - m) / c + 1);
+    }
+  } else {
+    // (m - i c) d > (c - 1/2) 2^shift for the steps i = 0 .. steps-1.
+    const uint64_t lower = (2 * c - 1) * half;
+    steps = (md - lower - 1) / stride + 1;
+    // m - steps c >= 2^39 + 1: one unit inside the binade.
+    steps = m > kLowestMantissa ? std::min(steps, (m - kLowestMantissa - 1) / c) : 0;
+  }
+  *change = c;
+  return static_cast<int64_t>(std::min<uint64_t>(steps, static_cast<uint64_t>(remaining)));
+}
+
+}  // namespace
+
+WholePowerOutcome RaiseToWholePower(Real base, int64_t count) {
+  if (count <= 0) return {Real(1), false};
+  if (base.IsZero()) return {Real(), false};  // 1 * 0, then 0 for good
+
+  const double a = base.ToDouble();
+  if (std::fabs(a) == 1.0) return {(a < 0 && count % 2 == 1) ? base : Real(1), false};
+  const Parts baseParts = Split(a);
+  const Approach approach = ApproachOf(baseParts);
+
+  double p = 1.0;
+  int64_t done = 0;
+  while (done < count) {
+    if (p == 0.0) break;  // 0 stays 0
+    if (!(std::fabs(p) < 1e12)) return {Real(), true};
+    if (approach.usable) {
+      Parts parts = Split(p);
+      uint64_t change = 0;
+      const int64_t steps = RunLength(parts, approach, count - done, &change);
+      if (steps > 0) {
+        const uint64_t total = static_cast<uint64_t>(steps) * change;
+        parts.mantissa = approach.grows ? parts.mantissa + total : parts.mantissa - total;
+        if (baseParts.negative && steps % 2 == 1) parts.negative = !parts.negative;
+        p = Join(parts);
+        done += steps;
+        continue;
+      }
+    }
+    p = platform::RealProduct(p, a);
+    ++done;
+  }
+  return {Real::FromDouble(p), false};
+}
+
+}  // namespace kurvo

@@ -1,0 +1,144 @@
+#include "host/command_line.h"
+
+#include <gtest/gtest.h>
+
+namespace host {
+namespace {
+
+using Action = Options::Action;
+
+Options MustParse(const std::vector<std::string>& args) {
+  Options options;
+  std::string error;
+  EXPECT_TRUE(ParseCommandLine(args, &options, &error)) << error;
+  return options;
+}
+
+TEST(CommandLineTest, RunOptionsTakeTheirValues) {
+  Options options =
+      MustParse({"--machine", "ega-mono+cga", "--keys", "Enter Alt-Q", "--screenshot", "s.png",
+                 "--dump=d.json", "--printer", "-", "--trace-ports", "--realtime"});
+  EXPECT_EQ(options.action, Action::kRun);
+  EXPECT_EQ(options.machineList, "ega-mono+cga");
+  ASSERT_EQ(options.machine.cards.size(), 2u);
+  EXPECT_EQ(options.machine.cards[0].kind, platform::CardKind::kEga);
+  EXPECT_EQ(options.machine.cards[1].kind, platform::CardKind::kCga);
+  EXPECT_EQ(options.keys, "Enter Alt-Q");
+  EXPECT_FALSE(options.keysFile);
+  EXPECT_EQ(options.screenshot, "s.png");
+  EXPECT_EQ(options.dump, "d.json");
+  EXPECT_EQ(options.printer, "-");
+  EXPECT_TRUE(options.tracePorts);
+  EXPECT_TRUE(options.realtime);
+}
+
+TEST(CommandLineTest, DefaultsAreAVgaAndNoOutputs) {
+  Options options = MustParse({});
+  EXPECT_EQ(options.action, Action::kRun);
+  ASSERT_EQ(options.machine.cards.size(), 1u);
+  EXPECT_EQ(options.machine.cards[0].kind, platform::CardKind::kVga);
+  EXPECT_FALSE(options.keys || options.keysFile || options.screenshot || options.dump ||
+               options.printer);
+  EXPECT_FALSE(options.tracePorts || options.realtime);
+  EXPECT_TRUE(MustParse({"--machine", "none"}).machine.cards.empty());
+}
+
+TEST(CommandLineTest, EmptyKeyScriptIsAScript) {
+  Options options = MustParse({"--keys", ""});
+  ASSERT_TRUE(options.keys);
+  EXPECT_EQ(*options.keys, "");
+}
+
+TEST(CommandLineTest, EvalTakesEveryLaterArgumentAsAnX) {
+  Options options = MustParse({"--scale", "100", "--eval", "x*2", "-4", "0.001", "--help", "1e12"});
+  EXPECT_EQ(options.action, Action::kEval);
+  EXPECT_EQ(options.scale, 100);
+  EXPECT_EQ(options.formula, "x*2");
+  EXPECT_EQ(options.xs, (std::vector<std::string>{"-4", "0.001", "--help", "1e12"}));
+
+  Options bare = MustParse({"--eval", "-x"});
+  EXPECT_EQ(bare.formula, "-x");
+  EXPECT_TRUE(bare.xs.empty());
+  EXPECT_EQ(bare.scale, 10);
+
+  Options compile = MustParse({"--compile", "Sin(x)"});
+  EXPECT_EQ(compile.action, Action::kCompile);
+  EXPECT_EQ(compile.formula, "Sin(x)");
+}
+
+TEST(CommandLineTest, HelpAndVersionWin) {
+  EXPECT_EQ(MustParse({"--help"}).action, Action::kHelp);
+  EXPECT_EQ(MustParse({"--version"}).action, Action::kVersion);
+  EXPECT_EQ(MustParse({"--keys", "x", "--version", "--bogus"}).action, Action::kVersion);
+}
+
+TEST(CommandLineTest, UsageErrorsNameWhatIsWrong) {
+  struct Case {
+    std::vector<std::string> args;
+    const char* message;
+  };
+  const Case cases[] = {
+      {{"--bogus"}, "unknown option '--bogus'"},
+      {{"--bogus=1"}, "unknown option '--bogus'"},
+      {{"-k"}, "unknown option '-k'"},
+      {{"stray"}, "unexpected argument 'stray'"},
+      {{"-"}, "unexpected argument '-'"},
+      {{"--machine"}, "--machine needs a value"},
+      {{"--machine", ""}, "--machine needs a value"},
+      {{"--dump"}, "--dump needs a value"},
+      {{"--screenshot="}, "--screenshot needs a value"},
+      {{"--printer", ""}, "--printer needs a value"},
+      {{"--keys-file", ""}, "--keys-file needs a value"},
+      {{"--keys"}, "--keys needs a value"},
+      {{"--help=yes"}, "--help takes no value"},
+      {{"--trace-ports=1"}, "--trace-ports takes no value"},
+      {{"--machine", "cga", "--machine", "vga"}, "--machine is given twice"},
+      {{"--keys", "a", "--keys-file", "f"}, "--keys and --keys-file cannot be used together"},
+      {{"--compile", "x", "--eval", "x"}, "--compile and --eval cannot be used together"},
+      {{"--scale", "10"}, "--scale goes with --eval"},
+      {{"--eval", "x", "--scale", "10"}, nullptr},  // --scale after TEXT is an X
+      {{"--scale", "7", "--eval", "x"}, "--scale: '7' is not 1, 10, 100, 1000 or 10000"},
+      {{"--scale", "010", "--eval", "x"}, "--scale: '010'"},
+      {{"--dump", "d.json", "--compile", "x"}, "--compile runs no virtual PC, so --dump"},
+      {{"--machine", "cga", "--eval", "x", "1"}, "--eval runs no virtual PC, so --machine"},
+  };
+  for (const Case& c : cases) {
+    Options options;
+    std::string error;
+    bool ok = ParseCommandLine(c.args, &options, &error);
+    if (c.message == nullptr) {
+      EXPECT_TRUE(ok) << c.args[0] << ": " << error;
+      continue;
+    }
+    EXPECT_FALSE(ok) << c.message;
+    EXPECT_EQ(error.rfind(c.message, 0), 0u) << "got: " << error;
+  }
+}
+
+TEST(CommandLineTest, UnknownMachineIsNamed) {
+  for (const char* list : {"vgaa", "vga+bogus", "cga+cga", "vga+ega+mda"}) {
+    Options options;
+    std::string error;
+    EXPECT_FALSE(ParseCommandLine({"--machine", list}, &options, &error)) << list;
+    EXPECT_EQ(error.rfind("--machine: ", 0), 0u) << error;
+  }
+  Options options;
+  std::string error;
+  ParseCommandLine({"--machine", "vga+bogus"}, &options, &error);
+  EXPECT_NE(error.find("bogus"), std::string::npos) << error;
+}
+
+TEST(CommandLineTest, UsageTextListsEveryOptionAndMachine) {
+  std::string usage = UsageText();
+  for (const char* option :
+       {"--machine", "--keys ", "--keys-file", "--screenshot", "--dump", "--printer",
+        "--trace-ports", "--realtime", "--compile", "--eval", "--scale", "--help", "--version"}) {
+    EXPECT_NE(usage.find(option), std::string::npos) << option;
+  }
+  for (const std::string& name : platform::MachineNames()) {
+    EXPECT_NE(usage.find(name), std::string::npos) << name;
+  }
+}
+
+}  // namespace
+}  // namespace host

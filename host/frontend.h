@@ -1,0 +1,33 @@
+// A frontend gives the virtual PC its keys, its sense of time and its
+// printer, and shows the screen: the headless key script now, a window or
+// a terminal later. Every frontend routes the printer through the session.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "host/session.h"
+#include "platform/exit.h"
+#include "platform/host_interface.h"
+
+namespace host {
+
+class Frontend : public platform::MachineHost {
+ public:
+  explicit Frontend(Session& session) : session_(session) {}
+
+  bool PrinterWrite(platform::Machine& machine, const uint8_t* data, std::size_t size) override {
+    (void)machine;
+    return session_.PrinterWrite(data, size);
+  }
+  // After the machine stopped, before the end-of-run outputs are written.
+  virtual void Finish(platform::Machine& machine, const platform::MachineStop& stop) {
+    (void)machine;
+    (void)stop;
+  }
+
+ protected:
+  Session& session_;
+};
+
+}  // namespace host

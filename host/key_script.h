@@ -1,0 +1,39 @@
+// Key scripts: the keys and snapshot requests of a headless run, parsed in
+// full before the machine starts so that a bad token stops nothing midway.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace host {
+
+struct ScriptStep {
+  enum class Kind { kKey, kSnapshot, kDump };
+  Kind kind = Kind::kKey;
+  uint16_t keyWord = 0;  // kKey: the BIOS key word, scan code in the high byte
+  // kKey: the key is also shown to the (testsBefore + 1)-th test for a
+  // waiting key made after the previous key was taken; -1: only at a wait.
+  int testsBefore = -1;
+  std::string path;  // kSnapshot, kDump: the file to write
+  int token = 0;     // the 1-based token the step came from
+};
+
+struct KeyScript {
+  std::vector<ScriptStep> steps;
+};
+
+struct ScriptError {
+  int token = 0;     // 1-based
+  std::string text;  // the token as written
+  std::string reason;
+};
+
+// Parses a whole script. On failure returns false and fills *error.
+bool ParseKeyScript(std::string_view text, KeyScript* script, ScriptError* error);
+
+// "key script token 3 'F11': unknown key"
+std::string DescribeScriptError(const ScriptError& error);
+
+}  // namespace host

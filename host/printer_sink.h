@@ -1,0 +1,36 @@
+// Where the virtual PC's printer device sends its bytes (--printer).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <ostream>
+#include <string>
+
+namespace host {
+
+class PrinterSink {
+ public:
+  virtual ~PrinterSink() = default;
+  // False when the bytes could not be delivered: the printer device then
+  // sees a write fault.
+  virtual bool Write(const uint8_t* data, std::size_t size) = 0;
+  // The end of the run. False when something could not be written; the
+  // reason has gone to the error stream.
+  virtual bool Finish() { return true; }
+};
+
+// No --printer: the printer takes every byte and nothing comes of it.
+std::unique_ptr<PrinterSink> MakeDiscardingPrinter();
+
+// --printer PATH: "-" is standard output, a name ending in ".png" renders
+// the pages (PATH, then PATH-2.png, PATH-3.png, ...), anything else is a
+// file the raw bytes are appended to. Returns nullptr with the reason in
+// *error when the file cannot be opened. Messages during the run go to err.
+std::unique_ptr<PrinterSink> OpenPrinterSink(const std::string& path, std::ostream& err,
+                                             std::string* error);
+
+// The name of page n (from 1) of a rendered printout: "out.png", "out-2.png".
+std::string PrinterPagePath(const std::string& path, int page);
+
+}  // namespace host

@@ -1,0 +1,155 @@
+#include "host/run_host.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+#include "host/command_line.h"
+#include "host/headless_frontend.h"
+#include "host/key_script.h"
+#include "host/kurvo_version.h"
+#include "host/session.h"
+#include "platform/exit.h"
+#include "platform/machine.h"
+
+namespace host {
+namespace {
+
+int UsageError(std::ostream& err, const std::string& message) {
+  err << "kurvo: " << message << "\n";
+  return kExitUsage;
+}
+
+bool ReadKeyScriptFile(const std::string& path, std::string* text, std::string* error) {
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (file == nullptr) {
+    *error = "cannot read the key script file " + path + ": " + std::strerror(errno);
+    return false;
+  }
+  text->clear();
+  char buffer[4096];
+  std::size_t got;
+  while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) text->append(buffer, got);
+  bool failed = std::ferror(file) != 0;
+  int savedErrno = errno;
+  std::fclose(file);
+  if (failed) {
+    *error = "cannot read the key script file " + path + ": " + std::strerror(savedErrno);
+    return false;
+  }
+  return true;
+}
+
+DumpEnd EndOf(const platform::MachineStop& stop) {
+  switch (stop.reason) {
+    case platform::StopReason::kExit:
+    case platform::StopReason::kRunTimeError:
+      return DumpEnd::kExit;
+    case platform::StopReason::kKeysExhausted:
+      return DumpEnd::kKeysExhausted;
+    case platform::StopReason::kHostClosed:
+      return DumpEnd::kHostClosed;
+  }
+  return DumpEnd::kExit;
+}
+
+// The key script of a headless run, read and parsed in full before anything
+// runs. Runs without one are for an interactive frontend, of which there is
+// none yet.
+bool LoadKeyScript(const Options& options, KeyScript* script, std::string* error) {
+  if (!options.keys && !options.keysFile) {
+    *error =
+        "there is no interactive frontend yet: give the keys as a script with --keys SCRIPT "
+        "or --keys-file FILE";
+    return false;
+  }
+  std::string text;
+  if (options.keys) {
+    text = *options.keys;
+  } else if (!ReadKeyScriptFile(*options.keysFile, &text, error)) {
+    return false;
+  }
+  ScriptError scriptError;
+  if (!ParseKeyScript(text, script, &scriptError)) {
+    *error = DescribeScriptError(scriptError);
+    return false;
+  }
+  return true;
+}
+
+int RunVirtualPc(const Options& options, const ProgramEntry& program, std::ostream& err) {
+  std::string error;
+  KeyScript script;
+  if (!LoadKeyScript(options, &script, &error)) return UsageError(err, error);
+  std::unique_ptr<PrinterSink> printer;
+  if (options.printer) {
+    printer = OpenPrinterSink(*options.printer, err, &error);
+    if (!printer) return UsageError(err, error);
+  } else {
+    printer = MakeDiscardingPrinter();
+  }
+  Session session(std::move(printer), program.reportState, err);
+  std::unique_ptr<Frontend> frontend =
+      std::make_unique<HeadlessFrontend>(session, std::move(script), options.realtime);
+
+  platform::Machine& machine = platform::InstallMachine(options.machine);
+  machine.SetHost(frontend.get());
+  machine.SetPortTracing(options.tracePorts);
+  program.resetState();
+  platform::MachineStop stop = platform::RunProgram(program.run);
+  frontend->Finish(machine, stop);
+
+  if (options.screenshot) session.WriteScreenshot(machine, *options.screenshot);
+  if (options.dump) session.WriteDump(machine, *options.dump, EndOf(stop), stop.exitCode);
+  session.Finish();
+  machine.SetHost(nullptr);
+  return session.outputFailed() ? kExitOutputFailed : stop.exitCode;
+}
+
+// --compile and --eval run on a machine of their own (the compiled list
+// lives on its heap) and end with the command's code, or the run time's
+// when it stops them.
+int RunFormulaCommand(const Options& options, const ProgramEntry& program, std::ostream& out,
+                      std::ostream& err) {
+  platform::InstallMachine(options.machine);
+  program.resetState();
+  int code = 0;
+  bool returned = false;
+  platform::MachineStop stop = platform::RunProgram([&] {
+    if (options.action == Options::Action::kCompile) {
+      code = program.compile(options.formula, out);
+    } else {
+      code =
+          program.eval(static_cast<int16_t>(options.scale), options.formula, options.xs, out, err);
+    }
+    returned = true;
+  });
+  out.flush();
+  return returned ? code : stop.exitCode;
+}
+
+}  // namespace
+
+int RunHost(const std::vector<std::string>& args, const ProgramEntry& program, std::ostream& out,
+            std::ostream& err) {
+  Options options;
+  std::string error;
+  if (!ParseCommandLine(args, &options, &error)) return UsageError(err, error);
+  switch (options.action) {
+    case Options::Action::kHelp:
+      out << UsageText();
+      return 0;
+    case Options::Action::kVersion:
+      out << "kurvo " << kKurvoVersion << "\n";
+      return 0;
+    case Options::Action::kCompile:
+    case Options::Action::kEval:
+      return RunFormulaCommand(options, program, out, err);
+    case Options::Action::kRun:
+      break;
+  }
+  return RunVirtualPc(options, program, err);
+}
+
+}  // namespace host

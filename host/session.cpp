@@ -1,0 +1,69 @@
+#include "host/session.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "host/screenshot.h"
+
+namespace host {
+namespace {
+
+bool WriteWholeFile(const std::string& path, const std::string& text, std::string* error) {
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  if (file == nullptr) {
+    *error = std::strerror(errno);
+    return false;
+  }
+  bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
+  written = std::fflush(file) == 0 && written;
+  int savedErrno = errno;
+  bool closed = std::fclose(file) == 0;
+  if (!written || !closed) {
+    *error = std::strerror(savedErrno != 0 ? savedErrno : errno);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+Session::Session(std::unique_ptr<PrinterSink> printer, ProgramReport reportProgram,
+                 std::ostream& err)
+    : printer_(std::move(printer)), reportProgram_(std::move(reportProgram)), err_(err) {}
+
+bool Session::PrinterWrite(const uint8_t* data, std::size_t size) {
+  if (!printer_->Write(data, size)) {
+    outputFailed_ = true;
+    return false;
+  }
+  printerBytes_ += static_cast<int64_t>(size);
+  return true;
+}
+
+void Session::WriteScreenshot(const platform::Machine& machine, const std::string& path) {
+  std::string error;
+  if (!host::WriteScreenshot(machine, path, &error)) {
+    err_ << "kurvo: cannot write the screenshot " << path << ": " << error << "\n";
+    outputFailed_ = true;
+  }
+}
+
+void Session::WriteDump(platform::Machine& machine, const std::string& path, DumpEnd end,
+                        int exitCode) {
+  DumpFacts facts;
+  facts.end = end;
+  facts.exitCode = exitCode;
+  facts.printerBytes = printerBytes_;
+  std::string error;
+  if (!WriteWholeFile(path, MakeStateDump(machine, facts, reportProgram_), &error)) {
+    err_ << "kurvo: cannot write the state dump " << path << ": " << error << "\n";
+    outputFailed_ = true;
+  }
+}
+
+void Session::Finish() {
+  if (!printer_->Finish()) outputFailed_ = true;
+}
+
+}  // namespace host

@@ -1,0 +1,46 @@
+// What every frontend shares during one run of the virtual PC: the printer
+// sink with its byte count, and the screenshot and state dump outputs.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <ostream>
+#include <string>
+
+#include "host/printer_sink.h"
+#include "host/state_dump.h"
+
+namespace platform {
+class Machine;
+}
+
+namespace host {
+
+class Session {
+ public:
+  Session(std::unique_ptr<PrinterSink> printer, ProgramReport reportProgram, std::ostream& err);
+
+  // The bytes of device PRN; counted when the sink took them.
+  bool PrinterWrite(const uint8_t* data, std::size_t size);
+  int64_t printerBytes() const { return printerBytes_; }
+
+  // Each output reports its own failure on the error stream and marks the
+  // session failed; the run goes on.
+  void WriteScreenshot(const platform::Machine& machine, const std::string& path);
+  void WriteDump(platform::Machine& machine, const std::string& path, DumpEnd end, int exitCode);
+  // The end of the run: finishes the printer output.
+  void Finish();
+
+  bool outputFailed() const { return outputFailed_; }
+  std::ostream& err() { return err_; }
+
+ private:
+  std::unique_ptr<PrinterSink> printer_;
+  ProgramReport reportProgram_;
+  std::ostream& err_;
+  int64_t printerBytes_ = 0;
+  bool outputFailed_ = false;
+};
+
+}  // namespace host

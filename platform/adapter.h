@@ -1,0 +1,99 @@
+// A display adapter on the virtual PC's bus: the memory it decodes, its
+// ports, what its video BIOS does for a mode set, and the picture it shows.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "platform/machine_config.h"
+
+namespace platform {
+
+struct Picture;
+
+// Status-port reads stand in for time (there is no CPU clock): every read
+// moves the beam on by one step, so a program that polls for a retrace
+// sees one after a bounded number of reads.
+class BeamClock {
+ public:
+  explicit BeamClock(bool runs) : runs_(runs) {}
+  void Advance() {
+    if (runs_) ++reads_;
+  }
+  // Toggles on every read, as the horizontal-retrace/display-enable bit does
+  // for a poller.
+  bool horizontal() const { return runs_ ? (reads_ & 1) != 0 : false; }
+  // Set for the last kRetraceReads reads of every kFrameReads. A stopped
+  // beam is frozen inside the vertical retrace, so a wait for it ends.
+  bool vertical() const { return runs_ ? reads_ % kFrameReads >= kFrameReads - kRetraceReads : true; }
+
+  static constexpr uint64_t kFrameReads = 16;
+  static constexpr uint64_t kRetraceReads = 4;
+
+ private:
+  bool runs_;
+  uint64_t reads_ = 0;
+};
+
+class Adapter {
+ public:
+  explicit Adapter(const CardConfig& config) : config_(config) {}
+  virtual ~Adapter() = default;
+  Adapter(const Adapter&) = delete;
+  Adapter& operator=(const Adapter&) = delete;
+
+  const CardConfig& config() const { return config_; }
+  CardKind kind() const { return config_.kind; }
+  // Sits at the monochrome addresses (3B4h, B000h) rather than the colour ones.
+  bool atMonochromeAddresses() const { return IsMonochromeCard(config_); }
+
+  void AttachChangeCounter(uint64_t* counter) { changes_ = counter; }
+
+  // Memory at linear addresses. Decodes() tells whether the card answers at
+  // an address in its present configuration.
+  virtual bool Decodes(uint32_t address) const = 0;
+  virtual uint8_t Read(uint32_t address) = 0;  // the processor's read
+  virtual void Write(uint32_t address, uint8_t value) = 0;
+  // What Read would return, without its side effects (EGA/VGA latches).
+  virtual uint8_t Peek(uint32_t address) const = 0;
+
+  virtual bool DecodesPort(uint16_t port) const = 0;
+  virtual uint8_t In(uint16_t port) = 0;
+  virtual void Out(uint16_t port, uint8_t value) = 0;
+
+  // The card's video BIOS: the mode a set-mode request gives, or -1 when the
+  // card cannot show the mode and the request is refused.
+  virtual int ModeForRequest(int requested) const = 0;
+  // Pixel rows per character in a mode, as the ROM keeps it at 0040:0085.
+  virtual int CharacterHeight(int mode) const = 0;
+  // Loads a mode's register defaults and, when asked, clears its memory.
+  virtual void ProgramMode(int mode, bool clearMemory) = 0;
+  // The CRT controller's index port in the mode in force (3B4h or 3D4h).
+  virtual uint16_t CrtcPort() const = 0;
+
+  virtual void ScanOut(Picture* picture) const = 0;
+
+  // The four 64 KiB EGA/VGA planes; null on other cards.
+  virtual const uint8_t* Plane(int index) const {
+    (void)index;
+    return nullptr;
+  }
+
+ protected:
+  void NoteChange() {
+    if (changes_ != nullptr) ++*changes_;
+  }
+
+ private:
+  CardConfig config_;
+  uint64_t* changes_ = nullptr;
+};
+
+}  // namespace platform
+
+namespace platform {
+
+// The adapter a card configuration describes.
+std::unique_ptr<Adapter> MakeAdapter(const CardConfig& config);
+
+}  // namespace platform

@@ -1,0 +1,124 @@
+#include "platform/cga.h"
+
+#include <cstring>
+
+#include "platform/bios_modes.h"
+#include "platform/fonts.h"
+#include "platform/render.h"
+
+namespace platform {
+
+namespace {
+
+constexpr uint32_t kWindowStart = 0xB8000;
+constexpr uint32_t kWindowEnd = 0xC0000;
+constexpr uint32_t kMemoryMask = 0x3FFF;
+
+}  // namespace
+
+void CgaCrtcValues(int mode, uint8_t values[16]) {
+  static constexpr uint8_t kText40[16] = {0x38, 0x28, 0x2D, 0x0A, 0x1F, 0x06, 0x19, 0x1C,
+                                          0x02, 0x07, 0x06, 0x07, 0x00, 0x00, 0x00, 0x00};
+  static constexpr uint8_t kText80[16] = {0x71, 0x50, 0x5A, 0x0A, 0x1F, 0x06, 0x19, 0x1C,
+                                          0x02, 0x07, 0x06, 0x07, 0x00, 0x00, 0x00, 0x00};
+  static constexpr uint8_t kGraphics[16] = {0x38, 0x28, 0x2D, 0x0A, 0x7F, 0x06, 0x64, 0x70,
+                                            0x02, 0x01, 0x06, 0x07, 0x00, 0x00, 0x00, 0x00};
+  const uint8_t* table = mode <= 1 ? kText40 : mode <= 3 ? kText80 : kGraphics;
+  std::memcpy(values, table, 16);
+}
+
+Cga::Cga(const CardConfig& config)
+    : Adapter(config), memory_(0x4000, 0), crtc_(Crtc6845::kMotorola6845), beam_(config.retraceRuns) {}
+
+bool Cga::Decodes(uint32_t address) const {
+  return address >= kWindowStart && address < kWindowEnd;
+}
+
+uint8_t Cga::Peek(uint32_t address) const { return memory_[address & kMemoryMask]; }
+
+void Cga::Write(uint32_t address, uint8_t value) {
+  uint8_t& cell = memory_[address & kMemoryMask];
+  if (cell == value) return;
+  cell = value;
+  NoteChange();
+}
+
+bool Cga::DecodesPort(uint16_t port) const { return port >= 0x3D0 && port <= 0x3DC; }
+
+uint8_t Cga::In(uint16_t port) {
+  if (port <= 0x3D7) return (port & 1) ? crtc_.ReadData() : 0xFF;
+  if (port != 0x3DA) return 0xFF;
+  beam_.Advance();
+  // Bit 0: memory may be accessed without snow; bit 3: vertical retrace.
+  return static_cast<uint8_t>(0xF0 | (beam_.horizontal() || beam_.vertical() ? 0x01 : 0) |
+                              (beam_.vertical() ? 0x08 : 0));
+}
+
+void Cga::Out(uint16_t port, uint8_t value) {
+  if (port <= 0x3D7) {
+    if (port & 1) {
+      crtc_.WriteData(value);
+    } else {
+      crtc_.SelectIndex(value);
+    }
+  } else if (port == 0x3D8) {
+    modeControl_ = value;
+  } else if (port == 0x3D9) {
+    colourSelect_ = value;
+  } else {
+    return;
+  }
+  NoteChange();
+}
+
+int Cga::ModeForRequest(int requested) const { return requested <= 6 ? requested : -1; }
+
+int Cga::CharacterHeight(int mode) const {
+  (void)mode;
+  return 8;
+}
+
+void Cga::ProgramMode(int mode, bool clearMemory) {
+  const ModeInfo* info = FindModeInfo(mode);
+  uint8_t values[16];
+  CgaCrtcValues(mode, values);
+  for (int r = 0; r < 16; ++r) crtc_.set(r, values[r]);
+  modeControl_ = info->modeControl;
+  colourSelect_ = info->palette;
+  if (clearMemory) {
+    const bool text = info->layout == ModeLayout::kText;
+    for (uint32_t i = 0; i < memory_.size(); i += 2) {
+      memory_[i] = text ? 0x20 : 0x00;
+      memory_[i + 1] = text ? 0x07 : 0x00;
+    }
+  }
+  NoteChange();
+}
+
+void Cga::ScanOut(Picture* picture) const {
+  if (modeControl_ & 0x02) {
+    DrawCgaGraphics(memory_.data(), modeControl_, colourSelect_, picture);
+    return;
+  }
+  const int columns = (modeControl_ & 0x01) ? 80 : 40;
+  const int cells = columns * 25;
+  uint8_t characters[80 * 25];
+  uint8_t attributes[80 * 25];
+  const uint32_t start = crtc_.startAddress() * 2u;
+  for (int i = 0; i < cells; ++i) {
+    const uint32_t at = (start + 2u * i) & kMemoryMask;
+    characters[i] = memory_[at];
+    attributes[i] = memory_[at + 1];
+  }
+  TextScreen screen;
+  screen.columns = columns;
+  screen.glyphs = kFont8x8;
+  screen.glyphStride = 8;
+  screen.blink = (modeControl_ & 0x20) != 0;
+  screen.characters = characters;
+  screen.attributes = attributes;
+  DrawTextScreen(screen, kIrgbColours, picture);
+  if ((modeControl_ & 0x08) == 0) picture->rgb.assign(picture->rgb.size(), 0);
+}
+
+}  // namespace platform

@@ -1,0 +1,45 @@
+// The IBM colour graphics adapter: 16 KiB at B8000h mirrored up to BFFFFh,
+// 6845 at 3D4h/3D5h (also at the other even/odd ports from 3D0h), mode
+// control 3D8h, colour select 3D9h, status 3DAh (bit 0 toggles, bit 3 the
+// vertical retrace, reached within a bounded number of reads).
+#pragma once
+
+#include <vector>
+
+#include "platform/adapter.h"
+#include "platform/crtc6845.h"
+
+namespace platform {
+
+class Cga : public Adapter {
+ public:
+  explicit Cga(const CardConfig& config);
+
+  bool Decodes(uint32_t address) const override;
+  uint8_t Read(uint32_t address) override { return Peek(address); }
+  void Write(uint32_t address, uint8_t value) override;
+  uint8_t Peek(uint32_t address) const override;
+
+  bool DecodesPort(uint16_t port) const override;
+  uint8_t In(uint16_t port) override;
+  void Out(uint16_t port, uint8_t value) override;
+
+  int ModeForRequest(int requested) const override;
+  int CharacterHeight(int mode) const override;
+  void ProgramMode(int mode, bool clearMemory) override;
+  uint16_t CrtcPort() const override { return 0x3D4; }
+
+  void ScanOut(Picture* picture) const override;
+
+ private:
+  std::vector<uint8_t> memory_;
+  Crtc6845 crtc_;
+  BeamClock beam_;
+  uint8_t modeControl_ = 0;
+  uint8_t colourSelect_ = 0;
+};
+
+// The 6845 values of the CGA-compatible modes 0 to 6.
+void CgaCrtcValues(int mode, uint8_t values[16]);
+
+}  // namespace platform

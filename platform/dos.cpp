@@ -1,0 +1,479 @@
+#include "platform/dos.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <limits>
+
+#include "platform/dos_services.h"
+#include "platform/exit.h"
+#include "platform/machine.h"
+
+namespace platform {
+
+namespace {
+
+namespace e = run_time_error;
+constexpr int kTooManyOpenFiles = 4;
+
+DosServices& Dos() { return CurrentMachine().dos(); }
+
+// The DOS error number for what the system said about an open.
+int OpenError(int error) {
+  switch (error) {
+    case ENOENT:
+      return e::kFileNotFound;
+    case ENOTDIR:
+    case ENAMETOOLONG:
+    case ELOOP:
+      return e::kPathNotFound;
+    case EMFILE:
+    case ENFILE:
+      return kTooManyOpenFiles;
+    default:
+      return e::kAccessDenied;
+  }
+}
+
+// Opens a host file. Opening never blocks (a FIFO or a device would wait
+// for its other end); the descriptor is made blocking again afterwards so
+// that writes to a pipe wait as they should. Returns the descriptor, or -1
+// with the DOS error in *code.
+int OpenHostFile(const std::string& name, int flags, bool regularOnly, int* code) {
+  // A name with a NUL in it would open the file its first part names.
+  if (name.find('\0') != std::string::npos) {
+    *code = e::kFileNotFound;
+    return -1;
+  }
+  int fd = ::open(name.c_str(), flags | O_NOCTTY | O_CLOEXEC | O_NONBLOCK, 0666);
+  if (fd < 0) {
+    *code = OpenError(errno);
+    return -1;
+  }
+  struct stat info;
+  bool usable =
+      ::fstat(fd, &info) == 0 && !S_ISDIR(info.st_mode) && (!regularOnly || S_ISREG(info.st_mode));
+  if (!usable) {
+    ::close(fd);
+    *code = e::kAccessDenied;
+    return -1;
+  }
+  int fileFlags = ::fcntl(fd, F_GETFL);
+  if (fileFlags >= 0) ::fcntl(fd, F_SETFL, fileFlags & ~O_NONBLOCK);
+  return fd;
+}
+
+// Reads until `size` bytes, the end of the file or an error; returns the
+// bytes read, or -1 when the system reported an error.
+int64_t ReadAt(int fd, uint8_t* data, std::size_t size, off_t offset) {
+  std::size_t done = 0;
+  while (done < size) {
+    ssize_t n = ::pread(fd, data + done, size - done, offset + static_cast<off_t>(done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return -1;
+    if (n == 0) break;
+    done += static_cast<std::size_t>(n);
+  }
+  return static_cast<int64_t>(done);
+}
+
+bool WriteAt(int fd, const uint8_t* data, std::size_t size, off_t offset) {
+  std::size_t done = 0;
+  while (done < size) {
+    ssize_t n = ::pwrite(fd, data + done, size - done, offset + static_cast<off_t>(done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    done += static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+bool WriteAll(int fd, const uint8_t* data, std::size_t size) {
+  std::size_t done = 0;
+  while (done < size) {
+    ssize_t n = ::write(fd, data + done, size - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    done += static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+void CloseDescriptor(int* fd) {
+  if (*fd >= 0) ::close(*fd);
+  *fd = -1;
+}
+
+}  // namespace
+
+int IoResult() { return Dos().TakeStatus(); }
+
+void ReportIoError(int code) { ReportRunTimeError(code); }
+
+void EndOnIoError() {
+  int code = Dos().TakeStatus();
+  if (code != 0) ReportIoError(code);
+}
+
+void InjectDosFault(DosOperation operation, int code, int skip, int times, std::string_view name) {
+  Dos().AddFault(operation, code, skip, times, name);
+}
+
+void ClearDosFaults() { Dos().ClearFaults(); }
+
+// ---------------------------------------------------------------------------
+// Typed files
+
+struct TypedFile::State {
+  std::size_t recordSize = 1;
+  std::string name;
+  bool assigned = false;
+  bool open = false;
+  bool printer = false;
+  int fd = -1;
+  int64_t position = 0;
+  // Bytes written since the system was last told to start writing them out.
+  off_t dirtyStart = 0;
+  off_t dirtyEnd = 0;
+
+  void Release() {
+    CloseDescriptor(&fd);
+    open = false;
+    printer = false;
+    position = 0;
+    dirtyStart = 0;
+    dirtyEnd = 0;
+  }
+
+  // Starts the writing out of what was written, without waiting, once it
+  // spans a few megabytes: a flush after many scattered writes then finds
+  // most of them on the disk already instead of writing them all at once.
+  void NoteWritten(off_t offset, std::size_t size) {
+    constexpr off_t kWriteBehindSpan = 8 << 20;
+    off_t end = offset + static_cast<off_t>(size);
+    if (dirtyStart == dirtyEnd) {
+      dirtyStart = offset;
+      dirtyEnd = end;
+    } else {
+      dirtyStart = std::min(dirtyStart, offset);
+      dirtyEnd = std::max(dirtyEnd, end);
+    }
+    if (dirtyEnd - dirtyStart < kWriteBehindSpan) return;
+    ::sync_file_range(fd, dirtyStart, dirtyEnd - dirtyStart, SYNC_FILE_RANGE_WRITE);
+    dirtyStart = dirtyEnd = 0;
+  }
+
+  // Whether an operation on the open file may run: the status is clear, the
+  // file is open and no injected fault stops it (which then sets the status).
+  bool Ready(DosServices& dos, DosOperation operation) {
+    if (dos.Blocked()) return false;
+    if (!open) {
+      dos.Fail(e::kFileNotOpen);
+      return false;
+    }
+    if (int code = dos.TakeFault(operation, name)) {
+      dos.Fail(code);
+      return false;
+    }
+    return true;
+  }
+
+  // The byte offset of a record, or false when it lies beyond what the
+  // system can address.
+  bool OffsetOf(int64_t record, off_t* offset) const {
+    constexpr int64_t kMaxOffset = std::numeric_limits<off_t>::max();
+    if (record < 0 || record > kMaxOffset / static_cast<int64_t>(recordSize)) return false;
+    *offset = static_cast<off_t>(record * static_cast<int64_t>(recordSize));
+    return true;
+  }
+
+  int64_t RecordsInFile(DosServices& dos) {
+    if (printer) return 0;
+    struct stat info;
+    if (::fstat(fd, &info) != 0) {
+      dos.Fail(e::kDiskReadError);
+      return 0;
+    }
+    return static_cast<int64_t>(info.st_size) / static_cast<int64_t>(recordSize);
+  }
+};
+
+TypedFile::TypedFile(std::size_t recordSize) : state_(std::make_unique<State>()) {
+  state_->recordSize = recordSize == 0 ? 1 : recordSize;
+}
+
+TypedFile::~TypedFile() { state_->Release(); }
+
+void TypedFile::Assign(std::string_view name) {
+  state_->Release();
+  state_->name = std::string(name);
+  state_->assigned = true;
+}
+
+void TypedFile::OpenExisting() {
+  DosServices& dos = Dos();
+  if (dos.Blocked()) return;
+  if (!state_->assigned) {
+    dos.Fail(e::kFileNotAssigned);
+    return;
+  }
+  // Opening a file that is open starts it afresh, as the run time does.
+  state_->Release();
+  if (int code = dos.TakeFault(DosOperation::kOpen, state_->name)) {
+    dos.Fail(code);
+    return;
+  }
+  if (IsPrinterName(state_->name)) {
+    state_->open = true;
+    state_->printer = true;
+    return;
+  }
+  // Only a regular file: rewriting records of a device or a FIFO in place
+  // means nothing, and could harm a disk device.
+  int code = 0;
+  state_->fd = OpenHostFile(state_->name, O_RDWR, /*regularOnly=*/true, &code);
+  if (state_->fd < 0) {
+    dos.Fail(code);
+    return;
+  }
+  state_->open = true;
+}
+
+void TypedFile::Read(void* record) {
+  DosServices& dos = Dos();
+  if (!state_->Ready(dos, DosOperation::kRead)) return;
+  off_t offset = 0;
+  if (state_->printer || !state_->OffsetOf(state_->position, &offset)) {
+    dos.Fail(e::kDiskReadError);
+    return;
+  }
+  int64_t got = ReadAt(state_->fd, static_cast<uint8_t*>(record), state_->recordSize, offset);
+  if (got != static_cast<int64_t>(state_->recordSize)) {
+    dos.Fail(e::kDiskReadError);
+    return;
+  }
+  ++state_->position;
+}
+
+int64_t TypedFile::ReadBlock(void* records, int64_t count) {
+  DosServices& dos = Dos();
+  if (!state_->Ready(dos, DosOperation::kRead)) return 0;
+  if (count <= 0 || state_->printer) return 0;
+  int64_t size = static_cast<int64_t>(state_->recordSize);
+  count = std::min<int64_t>(count, SSIZE_MAX / size);
+  off_t offset = 0;
+  if (!state_->OffsetOf(state_->position, &offset)) {
+    dos.Fail(e::kDiskReadError);
+    return 0;
+  }
+  std::size_t bytes = static_cast<std::size_t>(count * size);
+  int64_t got = ReadAt(state_->fd, static_cast<uint8_t*>(records), bytes, offset);
+  if (got < 0) {
+    dos.Fail(e::kDiskReadError);
+    return 0;
+  }
+  int64_t whole = got / size;
+  state_->position += whole;
+  return whole;
+}
+
+void TypedFile::Write(const void* record) {
+  DosServices& dos = Dos();
+  if (!state_->Ready(dos, DosOperation::kWrite)) return;
+  const uint8_t* data = static_cast<const uint8_t*>(record);
+  if (state_->printer) {
+    if (int code = dos.WritePrinter(data, state_->recordSize)) {
+      dos.Fail(code);
+      return;
+    }
+    ++state_->position;
+    return;
+  }
+  off_t offset = 0;
+  if (!state_->OffsetOf(state_->position, &offset) ||
+      !WriteAt(state_->fd, data, state_->recordSize, offset)) {
+    dos.Fail(e::kDiskWriteError);
+    return;
+  }
+  state_->NoteWritten(offset, state_->recordSize);
+  ++state_->position;
+}
+
+void TypedFile::Seek(int64_t record) {
+  DosServices& dos = Dos();
+  if (!state_->Ready(dos, DosOperation::kSeek)) return;
+  off_t offset = 0;
+  if (!state_->OffsetOf(record, &offset)) {
+    dos.Fail(e::kDiskReadError);
+    return;
+  }
+  state_->position = record;
+}
+
+int64_t TypedFile::Position() {
+  DosServices& dos = Dos();
+  if (!state_->Ready(dos, DosOperation::kPosition)) return 0;
+  return state_->position;
+}
+
+int64_t TypedFile::Size() {
+  DosServices& dos = Dos();
+  if (!state_->Ready(dos, DosOperation::kSize)) return 0;
+  return state_->RecordsInFile(dos);
+}
+
+bool TypedFile::AtEnd() {
+  DosServices& dos = Dos();
+  // A file that cannot be asked is taken as ended, so that a loop over its
+  // records stops.
+  if (!state_->Ready(dos, DosOperation::kAtEnd)) return true;
+  int64_t records = state_->RecordsInFile(dos);
+  return dos.Blocked() || state_->position >= records;
+}
+
+void TypedFile::Flush() {
+  DosServices& dos = Dos();
+  if (!state_->Ready(dos, DosOperation::kFlush)) return;
+  if (state_->printer) return;
+  int result;
+  do {
+    result = ::fdatasync(state_->fd);
+  } while (result != 0 && errno == EINTR);
+  if (result != 0) dos.Fail(e::kDiskWriteError);
+}
+
+void TypedFile::Close() {
+  DosServices& dos = Dos();
+  if (dos.Blocked()) return;
+  if (!state_->open) {
+    dos.Fail(e::kFileNotOpen);
+    return;
+  }
+  int code = dos.TakeFault(DosOperation::kClose, state_->name);
+  if (code == 0 && state_->fd >= 0 && ::close(state_->fd) != 0 && errno != EINTR) {
+    code = e::kDiskWriteError;
+  }
+  state_->fd = -1;
+  state_->Release();
+  if (code != 0) dos.Fail(code);
+}
+
+// ---------------------------------------------------------------------------
+// Text files
+
+struct TextFile::State {
+  enum class Mode { kClosed, kInput, kOutput };
+
+  std::string name;
+  bool assigned = false;
+  bool printer = false;
+  Mode mode = Mode::kClosed;
+  int fd = -1;
+
+  void Release() {
+    CloseDescriptor(&fd);
+    printer = false;
+    mode = Mode::kClosed;
+  }
+
+  void Open(int flags, Mode newMode) {
+    DosServices& dos = Dos();
+    if (dos.Blocked()) return;
+    if (!assigned) {
+      dos.Fail(e::kFileNotAssigned);
+      return;
+    }
+    Release();
+    if (int code = dos.TakeFault(DosOperation::kOpen, name)) {
+      dos.Fail(code);
+      return;
+    }
+    // A device opens in every direction.
+    if (IsPrinterName(name)) {
+      printer = true;
+      mode = newMode;
+      return;
+    }
+    int code = 0;
+    fd = OpenHostFile(name, flags, /*regularOnly=*/false, &code);
+    if (fd < 0) {
+      dos.Fail(code);
+      return;
+    }
+    mode = newMode;
+  }
+
+  // Output is not buffered: every write reaches the file or the device at
+  // once and has a status of its own.
+  void Put(const uint8_t* data, std::size_t size) {
+    DosServices& dos = Dos();
+    if (dos.Blocked()) return;
+    if (mode == Mode::kClosed) {
+      dos.Fail(e::kFileNotOpen);
+      return;
+    }
+    if (mode == Mode::kInput) {
+      dos.Fail(e::kFileNotOpenForOutput);
+      return;
+    }
+    if (int code = dos.TakeFault(DosOperation::kWrite, name)) {
+      dos.Fail(code);
+      return;
+    }
+    if (size == 0) return;
+    if (printer) {
+      if (int code = dos.WritePrinter(data, size)) dos.Fail(code);
+      return;
+    }
+    if (!WriteAll(fd, data, size)) dos.Fail(e::kDiskWriteError);
+  }
+};
+
+TextFile::TextFile() : state_(std::make_unique<State>()) {}
+
+TextFile::~TextFile() { state_->Release(); }
+
+void TextFile::Assign(std::string_view name) {
+  state_->Release();
+  state_->name = std::string(name);
+  state_->assigned = true;
+}
+
+void TextFile::Reset() { state_->Open(O_RDONLY, State::Mode::kInput); }
+
+void TextFile::Rewrite() { state_->Open(O_WRONLY | O_CREAT | O_TRUNC, State::Mode::kOutput); }
+
+void TextFile::Append() { state_->Open(O_WRONLY | O_APPEND, State::Mode::kOutput); }
+
+void TextFile::Write(std::string_view text) {
+  state_->Put(reinterpret_cast<const uint8_t*>(text.data()), text.size());
+}
+
+void TextFile::WriteByte(uint8_t value) { state_->Put(&value, 1); }
+
+void TextFile::WriteLineEnd() {
+  static constexpr uint8_t kLineEnd[2] = {0x0D, 0x0A};
+  state_->Put(kLineEnd, sizeof kLineEnd);
+}
+
+void TextFile::Close() {
+  DosServices& dos = Dos();
+  if (dos.Blocked()) return;
+  if (state_->mode == State::Mode::kClosed) {
+    dos.Fail(e::kFileNotOpen);
+    return;
+  }
+  int code = dos.TakeFault(DosOperation::kClose, state_->name);
+  if (code == 0 && state_->fd >= 0 && ::close(state_->fd) != 0 && errno != EINTR) {
+    code = e::kDiskWriteError;
+  }
+  state_->fd = -1;
+  state_->Release();
+  if (code != 0) dos.Fail(code);
+}
+
+}  // namespace platform

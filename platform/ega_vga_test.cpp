@@ -1,0 +1,227 @@
+// The EGA/VGA graphics controller as the program drives it.
+#include "platform/ega_vga.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/bios.h"
+#include "platform/machine.h"
+#include "platform/memory.h"
+#include "platform/ports.h"
+#include "platform/testing/test_machine.h"
+#include "platform/video.h"
+
+namespace platform {
+namespace {
+
+constexpr uint8_t kBackground = 1;
+constexpr uint8_t kForeground = 14;
+
+int PixelColour(int x, int y) {
+  const Video& video = CurrentMachine().video();
+  const int at = y * 80 + x / 8;
+  int colour = 0;
+  for (int p = 0; p < 4; ++p) colour |= ((video.Plane(p)[at] >> (7 - x % 8)) & 1) << p;
+  return colour;
+}
+
+void CallVideo(uint16_t ax, uint16_t bx = 0, uint16_t cx = 0, uint16_t dx = 0) {
+  Registers regs;
+  regs.ax = ax;
+  regs.bx = bx;
+  regs.cx = cx;
+  regs.dx = dx;
+  VideoInterrupt(regs);
+}
+
+// What EnterGraphicsMode leaves: the mode, a screen of background colour,
+// write mode 2 / read mode 1, the index on the bit mask.
+void EnterPlanarMode(uint8_t mode, int rows) {
+  CallVideo(mode);
+  CallVideo(0x0600, kBackground << 8, 0, static_cast<uint16_t>(((rows - 1) << 8) | 79));
+  Out(0x3CE, 0x05);
+  Out(0x3CF, 0x0A);
+  Out(0x3CE, 0x08);
+}
+
+void PutPixel(int x, int y, uint8_t colour) {
+  const uint16_t offset = static_cast<uint16_t>(y * 80 + x / 8);
+  Out(0x3CF, static_cast<uint8_t>(1 << (7 - x % 8)));
+  PeekByte(0xA000, offset);
+  PokeByte(0xA000, offset, colour);
+}
+
+struct PlanarCase {
+  const char* machine;
+  uint8_t mode;
+  int rows;
+  int height;
+};
+
+const PlanarCase kPlanarCases[] = {
+    {"vga", 18, 30, 480}, {"vga", 16, 25, 350}, {"ega", 16, 25, 350}, {"vga-mono", 18, 30, 480}};
+
+TEST(GraphicsController, PutPixelChangesOnePixelAndNoOther) {
+  for (const PlanarCase& c : kPlanarCases) {
+    SCOPED_TRACE(c.machine);
+    InstallTestMachine(c.machine);
+    EnterPlanarMode(c.mode, c.rows);
+    const struct {
+      int x, y;
+    } pixels[] = {{1, 1}, {9, 6}, {639, c.height - 1}, {320, 100}};
+    for (const auto& p : pixels) {
+      PutPixel(p.x, p.y, kForeground);
+      for (int dx = -9; dx <= 9; ++dx) {
+        for (int dy = -1; dy <= 1; ++dy) {
+          const int x = p.x + dx, y = p.y + dy;
+          if (x < 0 || x >= 640 || y < 0 || y >= c.height) continue;
+          EXPECT_EQ(PixelColour(x, y), (dx == 0 && dy == 0) ? kForeground : kBackground)
+              << x << "," << y;
+        }
+      }
+      PutPixel(p.x, p.y, kBackground);
+      EXPECT_EQ(PixelColour(p.x, p.y), kBackground);
+    }
+  }
+}
+
+TEST(GraphicsController, ReadModeOneComparesEveryPlane) {
+  for (const PlanarCase& c : kPlanarCases) {
+    SCOPED_TRACE(c.machine);
+    InstallTestMachine(c.machine);
+    EnterPlanarMode(c.mode, c.rows);
+    PutPixel(10, 20, kForeground);  // bit 5 of byte 20 * 80 + 1
+    PutPixel(15, 20, 9);            // bit 0
+    const uint16_t offset = 20 * 80 + 1;
+    Out(0x3CE, 0x02);
+    Out(0x3CF, kBackground);
+    EXPECT_EQ(PeekByte(0xA000, offset), 0xDE);
+    Out(0x3CF, kForeground);
+    EXPECT_EQ(PeekByte(0xA000, offset), 0x20);
+    // Colour don't care: compare plane 0 only (14 has it clear, 1 and 9 set).
+    Out(0x3CE, 0x07);
+    Out(0x3CF, 0x01);
+    Out(0x3CE, 0x02);
+    Out(0x3CF, 0x01);
+    EXPECT_EQ(PeekByte(0xA000, offset), 0xDF);
+    Out(0x3CE, 0x07);
+    Out(0x3CF, 0x00);
+    EXPECT_EQ(PeekByte(0xA000, offset), 0xFF);
+  }
+}
+
+TEST(GraphicsController, WriteModeOnePutsBackWhatTheLatchesHeld) {
+  InstallTestMachine("vga");
+  EnterPlanarMode(18, 30);
+  PutPixel(100, 50, kForeground);
+  PutPixel(103, 50, 4);
+  const uint16_t offset = 50 * 80 + 12;
+  // The editor's cursor mark: all eight pixels in the foreground, then back.
+  Out(0x3CF, 0xFF);
+  PeekByte(0xA000, offset);
+  PokeByte(0xA000, offset, 7);
+  for (int x = 96; x < 104; ++x) EXPECT_EQ(PixelColour(x, 50), 7);
+  Out(0x3CE, 0x05);
+  Out(0x3CF, 0x01);
+  PokeByte(0xA000, offset, 0x00);
+  Out(0x3CF, 0x0A);
+  Out(0x3CE, 0x08);
+  for (int x = 96; x < 104; ++x) {
+    EXPECT_EQ(PixelColour(x, 50), x == 100 ? kForeground : x == 103 ? 4 : kBackground) << x;
+  }
+}
+
+TEST(GraphicsController, WriteModeZeroHonoursSetResetRotateFunctionAndMapMask) {
+  Machine& machine = InstallTestMachine("ega");
+  CallVideo(16);  // write mode 0, bit mask FFh, all planes
+  PokeByte(0xA000, 0, 0xF0);
+  for (int p = 0; p < 4; ++p) EXPECT_EQ(machine.video().Plane(p)[0], 0xF0);
+  // Set/reset for planes 0 and 1 (set/reset value 1: plane 0 ones, plane 1 zeros).
+  Out(0x3CE, 0);
+  Out(0x3CF, 0x01);
+  Out(0x3CE, 1);
+  Out(0x3CF, 0x03);
+  PokeByte(0xA000, 1, 0x0F);
+  EXPECT_EQ(machine.video().Plane(0)[1], 0xFF);
+  EXPECT_EQ(machine.video().Plane(1)[1], 0x00);
+  EXPECT_EQ(machine.video().Plane(2)[1], 0x0F);
+  Out(0x3CF, 0x00);
+  // Rotate by 4 and XOR with the latches, plane 2 only through the map mask.
+  Out(0x3C4, 2);
+  Out(0x3C5, 0x04);
+  Out(0x3CE, 3);
+  Out(0x3CF, 0x18 | 4);
+  PeekByte(0xA000, 2);  // latches: zeros
+  PokeByte(0xA000, 2, 0x3C);
+  PeekByte(0xA000, 2);  // latches: plane 2 = C3h
+  PokeByte(0xA000, 2, 0x3C);
+  EXPECT_EQ(machine.video().Plane(2)[2], 0x00);
+  EXPECT_EQ(machine.video().Plane(3)[2], 0x00);
+  PokeByte(0xA000, 2, 0x0F);  // the latches still hold C3h: F0h XOR C3h
+  EXPECT_EQ(machine.video().Plane(2)[2], 0x33);
+  // Read mode 0 returns the selected plane.
+  Out(0x3CE, 4);
+  Out(0x3CF, 2);
+  EXPECT_EQ(PeekByte(0xA000, 1), 0x0F);
+}
+
+TEST(GraphicsController, OnlyTheProcessorsReadsLoadTheLatches) {
+  Machine& machine = InstallTestMachine("vga");
+  EnterPlanarMode(18, 30);
+  PutPixel(0, 0, 5);
+  const auto& ega = static_cast<const EgaVga&>(machine.video().card(0));
+  PeekByte(0xA000, 100);  // background everywhere
+  EXPECT_EQ(ega.latch(0), 0xFF);
+  EXPECT_EQ(ega.latch(2), 0x00);
+  machine.video().Peek(0xA0000);  // the host's look leaves them alone
+  EXPECT_EQ(ega.latch(2), 0x00);
+  PeekByte(0xA000, 0);
+  EXPECT_EQ(ega.latch(2), 0x80);
+}
+
+TEST(GraphicsController, TextModesPutCharactersAndAttributesOnPlanesZeroAndOne) {
+  for (const char* name : {"vga", "ega", "ega-mono", "vga-mono"}) {
+    SCOPED_TRACE(name);
+    Machine& machine = InstallTestMachine(name);
+    const uint16_t segment = PeekByte(0x40, 0x49) == 7 ? 0xB000 : 0xB800;
+    PokeByte(segment, 160, 'K');
+    PokeByte(segment, 161, 0x1E);
+    EXPECT_EQ(PeekByte(segment, 160), 'K');
+    EXPECT_EQ(PeekByte(segment, 161), 0x1E);
+    EXPECT_EQ(machine.video().Plane(0)[160], 'K');
+    EXPECT_EQ(machine.video().Plane(1)[160], 0x1E);
+    // The character generator holds the font in plane 2.
+    uint8_t glyph = 0;
+    for (int row = 0; row < 32; ++row) glyph |= machine.video().Plane(2)['K' * 32 + row];
+    EXPECT_NE(glyph, 0);
+  }
+}
+
+TEST(GraphicsController, CgaModesReadBackWhatWasWrittenInTheInterlacedLayout) {
+  for (const char* name : {"vga", "ega", "ega-cd", "mcga", "cga"}) {
+    for (uint8_t mode : {4, 5, 6}) {
+      SCOPED_TRACE(std::string(name) + " mode " + std::to_string(mode));
+      InstallTestMachine(name);
+      CallVideo(mode);
+      ASSERT_EQ(PeekByte(0x40, 0x49), mode);
+      const uint16_t offsets[] = {0, 1, 2, 81, 0x2000, 0x2001, 0x3E7F, 0x1F3F};
+      for (uint16_t offset : offsets) PokeByte(0xB800, offset, static_cast<uint8_t>(offset * 7 + 3));
+      for (uint16_t offset : offsets) {
+        EXPECT_EQ(PeekByte(0xB800, offset), static_cast<uint8_t>(offset * 7 + 3)) << offset;
+      }
+    }
+  }
+}
+
+TEST(GraphicsController, ModeNineteenChainsFourPlanes) {
+  Machine& machine = InstallTestMachine("vga");
+  CallVideo(19);
+  PokeByte(0xA000, 5, 0x33);
+  PokeByte(0xA000, 63999, 0x44);
+  EXPECT_EQ(PeekByte(0xA000, 5), 0x33);
+  EXPECT_EQ(PeekByte(0xA000, 63999), 0x44);
+  EXPECT_EQ(machine.video().Plane(1)[4], 0x33);
+  EXPECT_EQ(machine.video().Plane(3)[63996], 0x44);
+}
+
+}  // namespace
+}  // namespace platform

@@ -1,0 +1,100 @@
+#include "platform/machine.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/adapter.h"
+#include "platform/bios_data.h"
+#include "platform/bios_video.h"
+#include "platform/console_device.h"
+#include "platform/dos_services.h"
+#include "platform/fonts.h"
+#include "platform/heap_pool.h"
+#include "platform/keyboard.h"
+#include "platform/memory.h"
+#include "platform/video.h"
+
+namespace platform {
+
+namespace {
+
+// The one current machine.
+std::unique_ptr<Machine> current;
+
+int StartMode(const CardConfig& card) { return IsMonochromeCard(card) ? 7 : 3; }
+
+// What the power-on self test leaves behind: the BIOS data area, the ROM
+// font, both cards programmed, and the first card in its start mode through
+// the BIOS (so the data area describes it).
+void PowerOn(Machine& machine) {
+  Video& video = machine.video();
+  const MachineConfig& config = machine.config();
+
+  // Diskette drive, one printer; bits 4-5 the display in use.
+  uint16_t equipment = 0x4001;
+  equipment |= (!config.cards.empty() && IsMonochromeCard(config.cards[0])) ? 0x30 : 0x20;
+  SetBdaWord(machine, bda::kEquipment, equipment);
+  SetBdaWord(machine, bda::kMemorySize, 640);
+
+  std::memcpy(video.ram() + LinearAddress(kRomFontSegment, kRomFontOffset), kFont8x8, 128 * 8);
+  video.ram()[0xFFFFE] = 0xFC;  // model byte: PC/AT class
+
+  for (int i = 1; i < video.cardCount(); ++i) {
+    video.card(i).ProgramMode(StartMode(config.cards[i]), true);
+  }
+  Registers regs;
+  regs.ax = static_cast<uint16_t>(config.cards.empty() ? 3 : StartMode(config.cards[0]));
+  RunVideoBios(machine, regs);
+}
+
+}  // namespace
+
+Machine::Machine(const MachineConfig& config)
+    : config_(config),
+      video_(std::make_unique<Video>(config)),
+      keyboard_(std::make_unique<Keyboard>(*this)) {
+  PowerOn(*this);
+  console_ = std::make_unique<ConsoleDevice>(*this);
+  dos_ = std::make_unique<DosServices>(*this);
+  heap_ = std::make_unique<HeapPool>(*this);
+}
+
+Machine::~Machine() = default;
+
+Machine& CurrentMachine() {
+  if (!current) {
+    std::fprintf(stderr, "platform: no machine installed (call InstallMachine first)\n");
+    std::abort();
+  }
+  return *current;
+}
+
+bool HasCurrentMachine() { return current != nullptr; }
+
+Machine& InstallMachine(const MachineConfig& config) {
+  current.reset();
+  current = std::make_unique<Machine>(config);
+  return *current;
+}
+
+uint8_t BdaByte(const Machine& machine, uint16_t offset) {
+  return machine.video().ram()[0x400 + offset];
+}
+
+uint16_t BdaWord(const Machine& machine, uint16_t offset) {
+  return static_cast<uint16_t>(BdaByte(machine, offset) |
+                               (BdaByte(machine, static_cast<uint16_t>(offset + 1)) << 8));
+}
+
+void SetBdaByte(Machine& machine, uint16_t offset, uint8_t value) {
+  // Through the bus, so that a change of the equipment word is noticed.
+  machine.video().Write(0x400u + offset, value);
+}
+
+void SetBdaWord(Machine& machine, uint16_t offset, uint16_t value) {
+  SetBdaByte(machine, offset, static_cast<uint8_t>(value));
+  SetBdaByte(machine, static_cast<uint16_t>(offset + 1), static_cast<uint8_t>(value >> 8));
+}
+
+}  // namespace platform

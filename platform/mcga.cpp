@@ -1,0 +1,184 @@
+#include "platform/mcga.h"
+
+#include <cstring>
+
+#include "platform/bios_modes.h"
+#include "platform/cga.h"
+#include "platform/fonts.h"
+#include "platform/render.h"
+
+namespace platform {
+
+namespace {
+
+bool HighModes(int mode) { return mode == 17 || mode == 19; }
+
+}  // namespace
+
+Mcga::Mcga(const CardConfig& config)
+    : Adapter(config),
+      memory_(0x10000, 0),
+      crtc_(Crtc6845::kAllRegisters),
+      beam_(config.retraceRuns) {
+  for (int i = 0; i < 256; ++i) {
+    const Rgb colour = i < 16 ? kIrgbColours[i] : Rgb{};
+    dac_[i][0] = colour.r >> 2;
+    dac_[i][1] = colour.g >> 2;
+    dac_[i][2] = colour.b >> 2;
+  }
+}
+
+bool Mcga::WindowOffset(uint32_t address, uint32_t* offset) const {
+  const uint32_t base = HighModes(mode_) ? 0xA0000 : 0xB8000;
+  const uint32_t size = HighModes(mode_) ? 0x10000 : 0x8000;
+  if (address < base || address >= base + size) return false;
+  *offset = address - base;
+  return true;
+}
+
+bool Mcga::Decodes(uint32_t address) const {
+  uint32_t offset;
+  return WindowOffset(address, &offset);
+}
+
+uint8_t Mcga::Peek(uint32_t address) const {
+  uint32_t offset;
+  return WindowOffset(address, &offset) ? memory_[offset] : 0xFF;
+}
+
+void Mcga::Write(uint32_t address, uint8_t value) {
+  uint32_t offset;
+  if (!WindowOffset(address, &offset) || memory_[offset] == value) return;
+  memory_[offset] = value;
+  NoteChange();
+}
+
+bool Mcga::DecodesPort(uint16_t port) const {
+  return port == 0x3D4 || port == 0x3D5 || port == 0x3D8 || port == 0x3D9 || port == 0x3DA ||
+         (port >= 0x3C6 && port <= 0x3C9);
+}
+
+uint8_t Mcga::In(uint16_t port) {
+  switch (port) {
+    case 0x3D4: return crtc_.index();
+    case 0x3D5: return crtc_.ReadData();
+    case 0x3DA:
+      beam_.Advance();
+      return static_cast<uint8_t>((beam_.horizontal() || beam_.vertical() ? 0x01 : 0) |
+                                  (beam_.vertical() ? 0x08 : 0));
+    case 0x3C6: return pelMask_;
+    case 0x3C8: return dacWriteIndex_;
+    case 0x3C9: {
+      const uint8_t value = dac_[dacReadIndex_][dacReadComponent_];
+      if (++dacReadComponent_ == 3) {
+        dacReadComponent_ = 0;
+        ++dacReadIndex_;
+      }
+      return value;
+    }
+    default: return 0xFF;
+  }
+}
+
+void Mcga::Out(uint16_t port, uint8_t value) {
+  switch (port) {
+    case 0x3D4: crtc_.SelectIndex(value); return;
+    case 0x3D5: crtc_.WriteData(value); break;
+    case 0x3D8: modeControl_ = value; break;
+    case 0x3D9: colourSelect_ = value; break;
+    case 0x3C6: pelMask_ = value; break;
+    case 0x3C7:
+      dacReadIndex_ = value;
+      dacReadComponent_ = 0;
+      return;
+    case 0x3C8:
+      dacWriteIndex_ = value;
+      dacWriteComponent_ = 0;
+      return;
+    case 0x3C9:
+      dac_[dacWriteIndex_][dacWriteComponent_] = value & 0x3F;
+      if (++dacWriteComponent_ == 3) {
+        dacWriteComponent_ = 0;
+        ++dacWriteIndex_;
+      }
+      break;
+    default: return;
+  }
+  NoteChange();
+}
+
+int Mcga::ModeForRequest(int requested) const {
+  return (requested >= 0 && requested <= 6) || HighModes(requested) ? requested : -1;
+}
+
+int Mcga::CharacterHeight(int mode) const { return mode <= 3 || mode == 17 ? 16 : 8; }
+
+void Mcga::ProgramMode(int mode, bool clearMemory) {
+  const ModeInfo* info = FindModeInfo(mode);
+  mode_ = mode;
+  uint8_t values[16] = {};
+  if (mode <= 6) CgaCrtcValues(mode, values);
+  for (int r = 0; r < 16; ++r) crtc_.set(r, values[r]);
+  modeControl_ = info->modeControl;
+  colourSelect_ = info->palette;
+  pelMask_ = 0xFF;
+  if (clearMemory) {
+    const bool text = info->layout == ModeLayout::kText;
+    for (uint32_t i = 0; i < memory_.size(); i += 2) {
+      memory_[i] = text ? 0x20 : 0x00;
+      memory_[i + 1] = text ? 0x07 : 0x00;
+    }
+  }
+  NoteChange();
+}
+
+void Mcga::ScanOut(Picture* picture) const {
+  auto dac = [this](int index) {
+    const uint8_t* entry = dac_[index & pelMask_];
+    return Rgb{static_cast<uint8_t>(entry[0] * 255 / 63), static_cast<uint8_t>(entry[1] * 255 / 63),
+               static_cast<uint8_t>(entry[2] * 255 / 63)};
+  };
+  if (mode_ == 19) {
+    StartPicture(picture, 320, 200);
+    for (int y = 0; y < 200; ++y) {
+      for (int x = 0; x < 320; ++x) SetDot(picture, x, y, dac(memory_[y * 320 + x]));
+    }
+    return;
+  }
+  if (mode_ == 17) {
+    StartPicture(picture, 640, 480);
+    for (int y = 0; y < 480; ++y) {
+      for (int x = 0; x < 640; ++x) {
+        if ((memory_[y * 80 + x / 8] >> (7 - (x & 7))) & 1) SetDot(picture, x, y, dac(15));
+      }
+    }
+    return;
+  }
+  if (modeControl_ & 0x02) {
+    DrawCgaGraphics(memory_.data(), modeControl_, colourSelect_, picture);
+    return;
+  }
+  const int columns = (modeControl_ & 0x01) ? 80 : 40;
+  uint8_t characters[80 * 25];
+  uint8_t attributes[80 * 25];
+  const uint32_t start = crtc_.startAddress() * 2u;
+  for (int i = 0; i < columns * 25; ++i) {
+    const uint32_t at = (start + 2u * i) & 0x7FFF;
+    characters[i] = memory_[at];
+    attributes[i] = memory_[at + 1];
+  }
+  TextScreen screen;
+  screen.columns = columns;
+  screen.cellHeight = 16;
+  screen.glyphs = kFont8x16;
+  screen.glyphStride = 16;
+  screen.blink = (modeControl_ & 0x20) != 0;
+  screen.characters = characters;
+  screen.attributes = attributes;
+  Rgb colours[16];
+  for (int i = 0; i < 16; ++i) colours[i] = dac(i);
+  DrawTextScreen(screen, colours, picture);
+  if ((modeControl_ & 0x08) == 0) picture->rgb.assign(picture->rgb.size(), 0);
+}
+
+}  // namespace platform

@@ -1,0 +1,273 @@
+#include "platform/scanout.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/bios.h"
+#include "platform/fonts.h"
+#include "platform/machine.h"
+#include "platform/memory.h"
+#include "platform/ports.h"
+#include "platform/testing/test_machine.h"
+
+namespace platform {
+namespace {
+
+struct Colour {
+  uint8_t r, g, b;
+  bool operator==(const Colour&) const = default;
+};
+
+constexpr Colour kBlack{0, 0, 0};
+constexpr Colour kBlue{0x00, 0x00, 0xAA};
+constexpr Colour kBrightBlue{0x55, 0x55, 0xFF};
+constexpr Colour kYellow{0xFF, 0xFF, 0x55};
+constexpr Colour kWhite{0xFF, 0xFF, 0xFF};
+constexpr Colour kGrey{0xAA, 0xAA, 0xAA};
+
+std::ostream& operator<<(std::ostream& out, const Colour& c) {
+  return out << "rgb(" << int{c.r} << "," << int{c.g} << "," << int{c.b} << ")";
+}
+
+Colour At(const Picture& picture, int x, int y) {
+  const uint8_t* dot = &picture.rgb[(static_cast<size_t>(y) * picture.width + x) * 3];
+  return {dot[0], dot[1], dot[2]};
+}
+
+void SetMode(uint8_t mode) {
+  Registers regs;
+  regs.ax = mode;
+  VideoInterrupt(regs);
+}
+
+// A lit and an unlit dot of a glyph: (row, column) inside the cell.
+struct GlyphDots {
+  int litRow = -1, litColumn = -1, darkRow = -1, darkColumn = -1;
+};
+
+GlyphDots DotsOf(const uint8_t* font, int height, int code) {
+  GlyphDots dots;
+  for (int row = 0; row < height; ++row) {
+    for (int column = 0; column < 8; ++column) {
+      const bool lit = (font[code * height + row] >> (7 - column)) & 1;
+      if (lit && dots.litRow < 0) dots.litRow = row, dots.litColumn = column;
+      if (!lit && dots.darkRow < 0) dots.darkRow = row, dots.darkColumn = column;
+    }
+  }
+  return dots;
+}
+
+TEST(ScanOut, TextModesDrawCellsWithTheCardsFont) {
+  const struct {
+    const char* machine;
+    int width, height, cellWidth, cellHeight;
+    const uint8_t* font;
+  } cases[] = {
+      {"vga", 720, 400, 9, 16, kFont8x16},  {"ega", 640, 350, 8, 14, kFont8x14},
+      {"ega-cd", 640, 200, 8, 8, kFont8x8}, {"cga", 640, 200, 8, 8, kFont8x8},
+      {"mcga", 640, 400, 8, 16, kFont8x16},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.machine);
+    InstallTestMachine(c.machine);
+    const int column = 5, row = 2;
+    PokeByte(0xB800, (row * 80 + column) * 2, 'A');
+    PokeByte(0xB800, (row * 80 + column) * 2 + 1, 0x1E);
+    const Picture picture = ScanOut(CurrentMachine());
+    ASSERT_EQ(picture.width, c.width);
+    ASSERT_EQ(picture.height, c.height);
+    const GlyphDots dots = DotsOf(c.font, c.cellHeight, 'A');
+    const int x = column * c.cellWidth, y = row * c.cellHeight;
+    EXPECT_EQ(At(picture, x + dots.litColumn, y + dots.litRow), kYellow);
+    EXPECT_EQ(At(picture, x + dots.darkColumn, y + dots.darkRow), kBlue);
+    EXPECT_EQ(At(picture, 0, 0), kBlack);
+  }
+}
+
+TEST(ScanOut, BlinkingAttributesShowSteadyWithoutABrightBackground) {
+  InstallTestMachine("cga");
+  PokeByte(0xB800, 0, ' ');
+  PokeByte(0xB800, 1, 0x9E);
+  EXPECT_EQ(At(ScanOut(CurrentMachine()), 0, 0), kBlue);
+  Out(0x3D8, 0x09);  // blink off: bit 7 selects the bright background
+  EXPECT_EQ(At(ScanOut(CurrentMachine()), 0, 0), kBrightBlue);
+  Out(0x3D8, 0x01);  // video off
+  EXPECT_EQ(At(ScanOut(CurrentMachine()), 0, 0), kBlack);
+}
+
+TEST(ScanOut, NinthColumnRepeatsTheEighthOnlyForLineGraphics) {
+  for (const char* name : {"vga", "mda"}) {
+    SCOPED_TRACE(name);
+    InstallTestMachine(name);
+    const uint16_t segment = PeekByte(0x40, 0x49) == 7 ? 0xB000 : 0xB800;
+    PokeByte(segment, 0, 0xDB);  // full block
+    PokeByte(segment, 2, 0xB2);  // dark shade, outside C0h-DFh
+    const Picture picture = ScanOut(CurrentMachine());
+    EXPECT_NE(At(picture, 8, 5), kBlack);
+    for (int y = 0; y < 14; ++y) EXPECT_EQ(At(picture, 9 + 8, y), kBlack) << y;
+  }
+}
+
+TEST(ScanOut, MonochromeAttributes) {
+  InstallTestMachine("mda");
+  const uint8_t attributes[] = {0x07, 0x0F, 0x01, 0x70, 0x00};
+  for (int i = 0; i < 5; ++i) {
+    PokeByte(0xB000, i * 2, 0xDB);
+    PokeByte(0xB000, i * 2 + 1, attributes[i]);
+    PokeByte(0xB000, 160 + i * 2, ' ');
+    PokeByte(0xB000, 160 + i * 2 + 1, attributes[i]);
+  }
+  const Picture picture = ScanOut(CurrentMachine());
+  ASSERT_EQ(picture.width, 720);
+  ASSERT_EQ(picture.height, 350);
+  EXPECT_EQ(At(picture, 4, 4), kGrey);           // normal
+  EXPECT_EQ(At(picture, 9 + 4, 4), kWhite);      // intense
+  EXPECT_EQ(At(picture, 18 + 4, 14 + 12), kGrey);  // underline on a blank
+  EXPECT_EQ(At(picture, 18 + 4, 14 + 11), kBlack);
+  EXPECT_EQ(At(picture, 27 + 4, 4), kBlack);       // reverse: dark glyph
+  EXPECT_EQ(At(picture, 27 + 4, 14 + 4), kGrey);   // on a lit ground
+  EXPECT_EQ(At(picture, 36 + 4, 4), kBlack);       // not displayed
+}
+
+TEST(ScanOut, ModeSixShowsTheColourSelectForegroundOnBlack) {
+  for (const char* name : {"cga", "vga", "ega", "mcga"}) {
+    SCOPED_TRACE(name);
+    InstallTestMachine(name);
+    SetMode(6);
+    PokeByte(0xB800, 0x0000, 0x80);  // (0, 0)
+    PokeByte(0xB800, 0x2000, 0x40);  // (1, 1)
+    PokeByte(0xB800, 81, 0x80);      // (8, 2)
+    Picture picture = ScanOut(CurrentMachine());
+    ASSERT_EQ(picture.width, 640);
+    ASSERT_EQ(picture.height, 200);
+    EXPECT_EQ(At(picture, 0, 0), kWhite);
+    EXPECT_EQ(At(picture, 1, 1), kWhite);
+    EXPECT_EQ(At(picture, 8, 2), kWhite);
+    EXPECT_EQ(At(picture, 1, 0), kBlack);
+    EXPECT_EQ(At(picture, 0, 1), kBlack);
+    Out(0x3D9, 0x0E);
+    Out(0x3D8, 0x1A);
+    picture = ScanOut(CurrentMachine());
+    EXPECT_EQ(At(picture, 0, 0), kYellow);
+    EXPECT_EQ(At(picture, 2, 0), kBlack);
+  }
+}
+
+TEST(ScanOut, PlanarModesGoThroughThePalette) {
+  const struct {
+    const char* machine;
+    uint8_t mode;
+    int width, height;
+  } cases[] = {{"vga", 18, 640, 480}, {"vga", 16, 640, 350}, {"ega", 16, 640, 350},
+               {"ega", 14, 640, 200}, {"vga", 13, 320, 200}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.machine) + " mode " + std::to_string(c.mode));
+    InstallTestMachine(c.machine);
+    SetMode(c.mode);
+    Registers regs;
+    regs.ax = 0x0600;
+    regs.bx = 0x0100;
+    regs.dx = c.mode == 18 ? 0x1D4F : 0x184F;
+    VideoInterrupt(regs);
+    // Write mode 2, one pixel in colour 14 at (9, 6).
+    const int bytesPerRow = c.width / 8;
+    Out(0x3CE, 0x05);
+    Out(0x3CF, 0x02);
+    Out(0x3CE, 0x08);
+    Out(0x3CF, 0x40);
+    const uint16_t offset = static_cast<uint16_t>(6 * bytesPerRow + 1);
+    PeekByte(0xA000, offset);
+    PokeByte(0xA000, offset, 14);
+    const Picture picture = ScanOut(CurrentMachine());
+    ASSERT_EQ(picture.width, c.width);
+    ASSERT_EQ(picture.height, c.height);
+    EXPECT_EQ(At(picture, 9, 6), kYellow);
+    EXPECT_EQ(At(picture, 8, 6), kBlue);
+    EXPECT_EQ(At(picture, c.width - 1, c.height - 1), kBlue);
+  }
+}
+
+TEST(ScanOut, ModeNineteenUsesTheDac) {
+  InstallTestMachine("vga");
+  SetMode(19);
+  PokeByte(0xA000, 321, 14);
+  Out(0x3C8, 200);
+  Out(0x3C9, 63);
+  Out(0x3C9, 0);
+  Out(0x3C9, 0);
+  PokeByte(0xA000, 322, 200);
+  const Picture picture = ScanOut(CurrentMachine());
+  ASSERT_EQ(picture.width, 320);
+  EXPECT_EQ(At(picture, 1, 1), kYellow);
+  EXPECT_EQ(At(picture, 2, 1), (Colour{0xFF, 0, 0}));
+  EXPECT_EQ(At(picture, 0, 0), kBlack);
+}
+
+// The program's own way into Hercules graphics.
+void EnterHerculesGraphics() {
+  static constexpr uint8_t kTable[16] = {53, 45, 46, 7, 91, 2, 87, 87, 2, 3, 0, 0, 0, 0, 0, 0};
+  for (int r = 0; r < 16; ++r) {
+    Out(0x3B4, static_cast<uint8_t>(r));
+    Out(0x3B5, kTable[r]);
+  }
+  Out(0x3BF, 0x01);
+  Out(0x3B8, static_cast<uint8_t>((PeekByte(0x40, 0x65) | 0x02) & 0x7F));
+}
+
+TEST(ScanOut, HerculesGraphicsShowsTheSelectedPage) {
+  for (const char* name : {"hgc", "hgc-plus", "incolor"}) {
+    SCOPED_TRACE(name);
+    InstallTestMachine(name);
+    EnterHerculesGraphics();
+    PokeByte(0xB000, 90 + 0x4000 + 1, 0x40);  // (9, 6)
+    Picture picture = ScanOut(CurrentMachine());
+    ASSERT_EQ(picture.width, 720);
+    ASSERT_EQ(picture.height, 348);
+    EXPECT_EQ(At(picture, 9, 6), kWhite);
+    EXPECT_EQ(At(picture, 8, 6), kBlack);
+    // Page 1 needs configuration bit 1 both to be seen and to be shown.
+    Out(0x3B8, 0xAA);
+    PokeByte(0xB800, 0, 0x80);
+    EXPECT_EQ(At(ScanOut(CurrentMachine()), 0, 0), kBlack);
+    Out(0x3BF, 0x03);
+    PokeByte(0xB800, 0, 0x80);
+    picture = ScanOut(CurrentMachine());
+    EXPECT_EQ(At(picture, 0, 0), kWhite);
+    EXPECT_EQ(At(picture, 9, 6), kBlack);
+    // Back to text: 3B8h bit 1 clear.
+    Out(0x3B8, 0x28);
+    EXPECT_EQ(ScanOut(CurrentMachine()).width, 720);
+    EXPECT_EQ(ScanOut(CurrentMachine()).height, 350);
+  }
+}
+
+TEST(ScanOut, TheEquipmentWordPicksTheDisplayShown) {
+  InstallTestMachine("vga+hgc");
+  EXPECT_EQ(ScanOut(CurrentMachine()).height, 400);
+  PokeWord(0x40, 0x10, static_cast<uint16_t>(PeekWord(0x40, 0x10) | 0x30));
+  EXPECT_EQ(ScanOut(CurrentMachine()).height, 350);
+  InstallTestMachine("none");
+  const Picture picture = ScanOut(CurrentMachine());
+  EXPECT_EQ(picture.width, 640);
+  EXPECT_EQ(picture.height, 400);
+  EXPECT_EQ(At(picture, 320, 200), kBlack);
+}
+
+TEST(PictureChangeCount, GrowsWithVideoChangesOnly) {
+  Machine& machine = InstallTestMachine("vga+hgc");
+  uint64_t count = PictureChangeCount(machine);
+  PokeByte(0x1000, 0, 1);  // plain memory
+  PeekByte(0xB800, 0);
+  In(0x3DA);
+  EXPECT_EQ(PictureChangeCount(machine), count);
+  PokeByte(0xB800, 0, 'x');
+  EXPECT_GT(PictureChangeCount(machine), count);
+  count = PictureChangeCount(machine);
+  Out(0x3B8, 0x28);
+  EXPECT_GT(PictureChangeCount(machine), count);
+  count = PictureChangeCount(machine);
+  PokeByte(0x40, 0x10, static_cast<uint8_t>(PeekByte(0x40, 0x10) | 0x30));
+  EXPECT_GT(PictureChangeCount(machine), count);
+}
+
+}  // namespace
+}  // namespace platform

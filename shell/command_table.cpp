@@ -1,0 +1,59 @@
+// The one place where every subsystem meets the shell.
+#include "shell/command_table.h"
+
+#include <array>
+
+#include "display/colour_commands.h"
+#include "display/video_modes.h"
+#include "editor/editor.h"
+#include "editor/function_text.h"
+#include "graph/axes.h"
+#include "graph/plot.h"
+#include "graph/scale.h"
+#include "printer/printer_dump.h"
+#include "shell/screens.h"
+
+namespace kurvo {
+
+namespace {
+
+struct Command {
+  uint8_t scanCode;
+  void (*run)();
+};
+
+void EditFunctionCommand() {
+  // The editor's screen column starts on the first character after the
+  // "Fcn(X) = " label; the editor moves it as it scrolls.
+  int16_t screenColumn = 10;
+  EditFunction(functionText, textPosition, screenColumn);
+}
+
+void PlotFunctionCommand() {
+  PlotFunction(functionText, scale, static_cast<int16_t>(geometry.leftMargin),
+               static_cast<int16_t>(geometry.pixelWidth - 10), true);
+}
+
+constexpr std::array<Command, 8> kCommands = {{
+    {33, EditFunctionCommand},  // Alt-F
+    {25, PlotFunctionCommand},  // Alt-P
+    {31, SelectScale},          // Alt-S
+    {46, ClearPlot},            // Alt-C
+    {38, SelectColours},        // Alt-L
+    {50, CycleGraphicsMode},    // Alt-M
+    {24, PrintGraph},           // Alt-O
+    {35, ShowTitleScreen},      // Alt-H
+}};
+
+}  // namespace
+
+void RunCommand(uint8_t scanCode) {
+  for (const Command& command : kCommands) {
+    if (command.scanCode == scanCode) {
+      command.run();
+      return;
+    }
+  }
+}
+
+}  // namespace kurvo

@@ -1,0 +1,15 @@
+// The commands of the command loop, by the scan code of their Alt key.
+#pragma once
+
+#include <cstdint>
+
+namespace kurvo {
+
+// Alt-Q (16) ends the loop in the main program; it and every other scan code
+// without a command do nothing here.
+constexpr uint8_t kQuitScanCode = 16;
+
+// Runs the command of an extended key's scan code, if it has one.
+void RunCommand(uint8_t scanCode);
+
+}  // namespace kurvo

@@ -1,0 +1,250 @@
+// kurvo as users run it: the command line, key scripts, the state dump,
+// screenshots and the printer, through the built executable.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "host/testing/json_reader.h"
+#include "host/testing/temp_dir.h"
+#include "tests/kurvo_process.h"
+
+namespace kurvo_tests {
+namespace {
+
+using host_testing::JsonValue;
+
+class KurvoTest : public ::testing::Test {
+ protected:
+  ProcessResult Run(const std::vector<std::string>& args) {
+    return RunKurvoProcess(args, dir_.path());
+  }
+  std::string File(const std::string& name) const { return dir_.File(name); }
+  JsonValue ReadDump(const std::string& name) {
+    JsonValue doc;
+    std::string error;
+    EXPECT_TRUE(host_testing::ParseJson(host_testing::ReadFile(File(name)), &doc, &error))
+        << name << ": " << error;
+    return doc;
+  }
+
+  host_testing::TempDir dir_;
+};
+
+// --- the command line alone ---
+
+TEST_F(KurvoTest, UsageErrorsAreOneLineAndExitTwo) {
+  struct Case {
+    std::vector<std::string> args;
+    std::vector<std::string> named;  // what the message must name
+  };
+  const Case cases[] = {
+      {{"--bogus"}, {"--bogus"}},
+      {{"--keys", "", "--frobnicate=3"}, {"--frobnicate"}},
+      {{"--machine"}, {"--machine"}},
+      {{"--machine", "vga2", "--keys", ""}, {"--machine", "vga2"}},
+      {{"--machine", "cga+tandy", "--keys", ""}, {"tandy"}},
+      {{"--keys", "Enter Alt-F \"x\" Sometimes"}, {"token 4", "'Sometimes'"}},
+      {{"--keys", "@x"}, {"token 1", "'@x'"}},
+      {{"--keys", "Enter \"open"}, {"token 2", "not closed"}},
+      {{"--scale", "5", "--eval", "x", "1"}, {"--scale", "'5'"}},
+      {{"stray"}, {"'stray'"}},
+      {{}, {"--keys", "--keys-file"}},
+  };
+  for (const Case& c : cases) {
+    ProcessResult result = Run(c.args);
+    std::string where = c.args.empty() ? "(no arguments)" : c.args[0];
+    EXPECT_EQ(result.exitCode, 2) << where << ": " << result.err;
+    EXPECT_EQ(result.err.rfind("kurvo: ", 0), 0u) << where << ": " << result.err;
+    EXPECT_EQ(result.err.find('\n'), result.err.size() - 1) << where << ": " << result.err;
+    for (const std::string& name : c.named) {
+      EXPECT_NE(result.err.find(name), std::string::npos) << where << ": " << result.err;
+    }
+    EXPECT_EQ(result.out, "") << where;
+  }
+}
+
+TEST_F(KurvoTest, HelpAndVersion) {
+  ProcessResult help = Run({"--help"});
+  EXPECT_EQ(help.exitCode, 0);
+  EXPECT_EQ(help.out.rfind("Usage: kurvo", 0), 0u) << help.out;
+  for (const char* option : {"--machine", "--keys-file", "--screenshot", "--dump", "--printer",
+                             "--trace-ports", "--realtime", "--compile", "--eval", "--scale"}) {
+    EXPECT_NE(help.out.find(option), std::string::npos) << option;
+  }
+  ProcessResult version = Run({"--version"});
+  EXPECT_EQ(version.exitCode, 0);
+  EXPECT_EQ(version.out, "kurvo 1.0.0\n");
+  EXPECT_EQ(version.err, "");
+}
+
+TEST_F(KurvoTest, BadScriptStopsBeforeAnyOutputIsWritten) {
+  ProcessResult result = Run({"--keys", "Enter snap:a.png Bogus", "--dump", "d.json",
+                              "--screenshot", "s.png", "--printer", "p.prn"});
+  EXPECT_EQ(result.exitCode, 2);
+  for (const char* name : {"a.png", "d.json", "s.png", "p.prn"}) {
+    EXPECT_FALSE(host_testing::FileExists(File(name))) << name;
+  }
+}
+
+// --- runs of the program ---
+
+TEST_F(KurvoTest, EmptyScriptEndsAtTheFirstKeyWaitWithExitZero) {
+  ProcessResult result = Run({"--keys", "", "--dump", "d.json"});
+  EXPECT_EQ(result.exitCode, 0) << result.err;
+  JsonValue dump = ReadDump("d.json");
+  EXPECT_EQ(dump.Find("end")->string, "keys-exhausted");
+  EXPECT_TRUE(dump.Find("exitCode")->Is(JsonValue::Type::kNull));
+}
+
+TEST_F(KurvoTest, DumpHasEveryField) {
+  ProcessResult result = Run({"--keys", "Enter", "--dump", "d.json", "--trace-ports"});
+  ASSERT_EQ(result.exitCode, 0) << result.err;
+  JsonValue dump = ReadDump("d.json");
+  ASSERT_TRUE(dump.Is(JsonValue::Type::kObject));
+  for (const char* field :
+       {"end", "exitCode", "biosMode", "memory", "ports", "printerBytes", "program"}) {
+    EXPECT_NE(dump.Find(field), nullptr) << field;
+  }
+  EXPECT_TRUE(dump.Find("biosMode")->Is(JsonValue::Type::kNumber));
+  EXPECT_EQ(dump.Find("printerBytes")->number, 0);
+
+  const JsonValue* memory = dump.Find("memory");
+  ASSERT_NE(memory, nullptr);
+  struct Window {
+    const char* name;
+    std::size_t size;
+  };
+  for (Window w : {Window{"B000", 0x10000}, Window{"B800", 0x8000}, Window{"bda", 256}}) {
+    std::vector<uint8_t> bytes;
+    ASSERT_NE(memory->Find(w.name), nullptr) << w.name;
+    ASSERT_TRUE(host_testing::DecodeBase64(memory->Find(w.name)->string, &bytes)) << w.name;
+    EXPECT_EQ(bytes.size(), w.size) << w.name;
+  }
+  ASSERT_NE(memory->Find("planes"), nullptr);
+  ASSERT_EQ(memory->Find("planes")->items.size(), 4u);
+  for (const JsonValue& plane : memory->Find("planes")->items) {
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(host_testing::DecodeBase64(plane.string, &bytes));
+    EXPECT_EQ(bytes.size(), 0x10000u);
+  }
+
+  const JsonValue* ports = dump.Find("ports");
+  ASSERT_TRUE(ports->Is(JsonValue::Type::kArray));
+  EXPECT_FALSE(ports->items.empty());  // the adapter detection probes ports
+  for (const JsonValue& access : ports->items) {
+    ASSERT_EQ(access.items.size(), 3u);
+    EXPECT_TRUE(access.items[0].string == "out" || access.items[0].string == "in");
+    EXPECT_LE(access.items[1].number, 0xFFFF);
+    EXPECT_LE(access.items[2].number, 0xFF);
+  }
+
+  const JsonValue* program = dump.Find("program");
+  ASSERT_NE(program, nullptr);
+  for (const char* field :
+       {"scale", "functionText", "textPosition", "keyEvent", "adapterCode", "geometry", "colours",
+        "graphicsActive", "textCursor", "compileOk", "usesX"}) {
+    EXPECT_NE(program->Find(field), nullptr) << field;
+  }
+  if (const JsonValue* key = program->Find("keyEvent")) {
+    EXPECT_NE(key->Find("character"), nullptr);
+    EXPECT_NE(key->Find("scanCode"), nullptr);
+  }
+  if (const JsonValue* colours = program->Find("colours")) {
+    for (const char* field : {"foreground", "background", "textAttribute"}) {
+      EXPECT_NE(colours->Find(field), nullptr) << field;
+    }
+  }
+  if (const JsonValue* cursor = program->Find("textCursor")) {
+    EXPECT_NE(cursor->Find("column"), nullptr);
+    EXPECT_NE(cursor->Find("row"), nullptr);
+  }
+  EXPECT_EQ(program->Find("scale")->number, 10);
+}
+
+TEST_F(KurvoTest, DumpWithoutTraceHasNoPorts) {
+  ASSERT_EQ(Run({"--keys", "", "--dump", "d.json"}).exitCode, 0);
+  EXPECT_EQ(ReadDump("d.json").Find("ports"), nullptr);
+}
+
+TEST_F(KurvoTest, QuitThroughTheClosingScreenIsExitZero) {
+  ProcessResult result = Run({"--keys", "Enter Alt-Q Enter", "--dump", "d.json"});
+  EXPECT_EQ(result.exitCode, 0) << result.err;
+  JsonValue dump = ReadDump("d.json");
+  EXPECT_EQ(dump.Find("end")->string, "exit");
+  EXPECT_EQ(dump.Find("exitCode")->number, 0);
+}
+
+TEST_F(KurvoTest, CtrlBreakAtTheTitleScreenIsExit255) {
+  ProcessResult result = Run({"--keys", "Ctrl-Break", "--dump", "d.json"});
+  EXPECT_EQ(result.exitCode, 255) << result.err;
+  EXPECT_EQ(ReadDump("d.json").Find("exitCode")->number, 255);
+}
+
+TEST_F(KurvoTest, SnapWritesTheScreenAtThatMoment) {
+  struct Case {
+    const char* machine;
+    int graphicsWidth;
+    int graphicsHeight;
+  };
+  for (Case c : {Case{"vga", 640, 480}, Case{"ega", 640, 350}, Case{"cga", 640, 200},
+                 Case{"hgc", 720, 348}}) {
+    ProcessResult result =
+        Run({"--machine", c.machine, "--keys",
+             "snap:title.png Enter snap:graph.png dump:graph.json", "--screenshot", "end.png"});
+    EXPECT_EQ(result.exitCode, 0) << c.machine << ": " << result.err;
+    int width = 0, height = 0;
+    ASSERT_TRUE(host_testing::ReadPngSize(File("title.png"), &width, &height)) << c.machine;
+    EXPECT_GT(width, 0);
+    ASSERT_TRUE(host_testing::ReadPngSize(File("graph.png"), &width, &height)) << c.machine;
+    EXPECT_EQ(width, c.graphicsWidth) << c.machine;
+    EXPECT_EQ(height, c.graphicsHeight) << c.machine;
+    ASSERT_TRUE(host_testing::ReadPngSize(File("end.png"), &width, &height)) << c.machine;
+    EXPECT_EQ(width, c.graphicsWidth) << c.machine;
+    EXPECT_EQ(ReadDump("graph.json").Find("end")->string, "snapshot");
+  }
+}
+
+TEST_F(KurvoTest, PrintOutSendsTheWholeDumpToTheRawFile) {
+  ProcessResult result = Run({"--keys", "Enter Alt-O", "--printer", "out.prn", "--dump", "d.json"});
+  ASSERT_EQ(result.exitCode, 0) << result.err;
+  std::string bytes = host_testing::ReadFile(File("out.prn"));
+  EXPECT_EQ(bytes.size(), 38768u);
+  EXPECT_EQ(bytes.substr(0, 7), std::string("\x1B\x33\x18\x1B\x4C\x80\x02", 7));
+  EXPECT_EQ(bytes.substr(bytes.size() - 5), std::string("\x1B\x41\x0C\x1B\x02", 5));
+  EXPECT_EQ(ReadDump("d.json").Find("printerBytes")->number, 38768);
+}
+
+TEST_F(KurvoTest, TypeaheadEscLetsThreeBandsGoOut) {
+  ProcessResult result = Run({"--keys", "Enter Alt-O @3 Esc", "--printer", "out.prn"});
+  ASSERT_EQ(result.exitCode, 0) << result.err;
+  EXPECT_EQ(host_testing::ReadFile(File("out.prn")).size(), 3u + 3 * (4 + 640 + 2) + 5);
+}
+
+TEST_F(KurvoTest, PrintOutToPngRendersOnePagePerDump) {
+  ProcessResult result = Run({"--keys", "Enter Alt-O Alt-O", "--printer", "page.png"});
+  ASSERT_EQ(result.exitCode, 0) << result.err;
+  EXPECT_EQ(result.err, "");  // every byte understood
+  int width = 0, height = 0;
+  ASSERT_TRUE(host_testing::ReadPngSize(File("page.png"), &width, &height));
+  EXPECT_EQ(width, 1920);
+  EXPECT_EQ(height, 1600);  // 60 bands of 24/216 inch at 240 dpi
+  EXPECT_TRUE(host_testing::ReadPngSize(File("page-2.png"), &width, &height));
+  EXPECT_FALSE(host_testing::FileExists(File("page-3.png")));
+}
+
+TEST_F(KurvoTest, CompileAndEvalPrintAndExit) {
+  ProcessResult compile = Run({"--compile", "x+1"});
+  EXPECT_EQ(compile.exitCode, 0) << compile.err;
+  EXPECT_EQ(compile.out.rfind("compileOk=1 usesX=1 position=", 0), 0u) << compile.out;
+
+  ProcessResult eval = Run({"--eval", "x*2", "3", "-4"});
+  EXPECT_EQ(eval.exitCode, 0) << eval.err;
+  EXPECT_EQ(eval.out, "6\n-8\n");
+
+  ProcessResult bad = Run({"--eval", "x*(", "1"});
+  EXPECT_EQ(bad.exitCode, 1);
+}
+
+}  // namespace
+}  // namespace kurvo_tests

@@ -1,0 +1,19 @@
+// Runs the built kurvo executable as a child process, with no shell between.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace kurvo_tests {
+
+struct ProcessResult {
+  int exitCode = -1;  // -1: did not start or was killed
+  std::string out;
+  std::string err;
+};
+
+// Runs kurvo with the arguments, in the directory workDir, with standard
+// input empty.
+ProcessResult RunKurvoProcess(const std::vector<std::string>& args, const std::string& workDir);
+
+}  // namespace kurvo_tests

@@ -1,0 +1,32 @@
+// Reads a file of portfolio records in large blocks and hands the records
+// out one at a time, so that a scan makes one read for thousands of records.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/dos.h"
+
+namespace tikrfix {
+
+// Records per block read: 4096 records of 70 bytes, 280 KiB.
+constexpr int64_t kBlockRecords = 4096;
+
+struct BlockReader {
+  int64_t nextBlock = 0;   // number of the first record of the next block
+  int64_t blockFirst = 0;  // number of the first record in the buffer
+  int64_t inBuffer = 0;    // whole records in the buffer
+  int64_t taken = 0;       // of them handed out
+  bool ended = false;      // the last block has been read
+  int failCode = 0;        // the I/O status of a failed read or reposition
+  int64_t failRecord = 0;  // the number of the record it failed at
+};
+
+// Starts reading the file from its first record.
+void StartReading(BlockReader& reader);
+// The next whole record, which may be changed in place, and its number; null
+// at the end of the file (a trailing fragment is not a record) or when a
+// read failed (failCode is then set). The file's position is free to move
+// between calls.
+uint8_t* ReadNextRecord(BlockReader& reader, platform::TypedFile& file, int64_t* number);
+
+}  // namespace tikrfix

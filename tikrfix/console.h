@@ -1,0 +1,44 @@
+// tikrfix's console on a Linux terminal or a pipe: output goes to standard
+// output, lines and keys come from standard input.
+//
+// The end of input at any read ends the program with exit code 0. A console
+// that cannot be written or read ends it with the run time's I/O error
+// report.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace tikrfix {
+
+// Clears the terminal; writes nothing when standard output is not one, so
+// that the output of a scripted run holds only the dialogue.
+void ClearScreen();
+// Output is written in batches (at once on a terminal); every read of
+// input writes what is pending first.
+void WriteText(std::string_view text);
+void WriteLineEnd();  // CR LF, as the run time writes it
+void FlushConsole();
+
+// The longest line kept; the rest of a longer line is read and dropped.
+constexpr std::size_t kLineLimit = 255;
+
+// Reads one line without its line end (LF, or CR LF).
+std::string ReadLine();
+// Reads one key without echo: in raw mode on a terminal (the terminal's
+// settings are always put back), else the next byte of input. Ctrl-C on a
+// terminal ends the program with exit code 255, as a console break does;
+// Ctrl-D there is the end of input.
+uint8_t ReadKey();
+
+// Ends a run: writes what is pending; on a terminal the cursor goes to a
+// fresh line.
+void FinishConsole();
+
+// For tests: the descriptors the console uses (0 and 1 by default), with
+// nothing of earlier input kept.
+void SetConsoleFiles(int input, int output);
+void ResetConsole();
+
+}  // namespace tikrfix

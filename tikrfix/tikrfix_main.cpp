@@ -1,0 +1,19 @@
+// tikrfix: the portfolio symbol changer of the kurvo suite.
+#include <csignal>
+
+#include "platform/exit.h"
+#include "platform/machine.h"
+#include "tikrfix/console.h"
+#include "tikrfix/tikrfix.h"
+
+int main() {
+  // A closed output pipe is a failed console write, reported as such,
+  // rather than a silent death by signal.
+  std::signal(SIGPIPE, SIG_IGN);
+  // The files and their I/O status live in the machine; tikrfix needs no
+  // display.
+  platform::InstallMachine({});
+  platform::MachineStop stop = platform::RunProgram(tikrfix::RunTikrfix);
+  tikrfix::FinishConsole();
+  return stop.exitCode;
+}

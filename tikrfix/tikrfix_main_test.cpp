@@ -1,0 +1,411 @@
+// The dialogue of the built tikrfix program, driven through its standard
+// input on portfolio files made here.
+#include <fcntl.h>
+#include <grp.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
+#include <pwd.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const char kHelp[] =
+    "This utility program \"TIKRFIX.EXE\" changes symbols in porfolios.\r\n"
+    "This is useful to modify moneymarket fund symbols to incorporate\r\n"
+    "the currency symbol (e.g. \"$\") to speed up valuations as discussed\r\n"
+    "in the manual.  TIKRFIX is also useful if a security changes symbol\r\n"
+    "as a result of a merger, name change, etc.\r\n"
+    "BEFORE USING TIKRFIX, MAKE A BACKUP COPY OF THE TARGET PORTFOLIOs.\r\n"
+    "AFTER USE CHECK YOUR PORTFOLIOs TO BE SURE EVERYTHING IS OKAY.\r\n"
+    "To Exit: Enter \"BLANK\" entrys until prompted for \"Another?\".\r\n"
+    "\n";
+
+const char kPrompts[] = "\r\nPortfolio File : Old Symbol: New Symbol: ";
+const char kQuestion[] = "\r\nAnother (y/n)? : ";
+
+// One pass of the dialogue on a pipe (nothing typed is echoed).
+std::string Pass(const std::string& messages) { return kPrompts + messages + kQuestion; }
+
+struct SymbolField {
+  uint8_t length;
+  std::string chars;  // six characters
+};
+
+// A record whose other bytes differ from record to record, so that a write
+// to the wrong place shows.
+std::string MakeRecord(int index, const SymbolField& symbol) {
+  std::string record(70, '\0');
+  for (int i = 0; i < 70; ++i) record[i] = static_cast<char>('!' + (index * 7 + i) % 90);
+  record[6] = static_cast<char>(symbol.length);
+  record.replace(7, 6, symbol.chars);
+  return record;
+}
+
+std::string MakePortfolio(const std::vector<SymbolField>& symbols) {
+  std::string bytes;
+  for (std::size_t i = 0; i < symbols.size(); ++i) {
+    bytes += MakeRecord(static_cast<int>(i), symbols[i]);
+  }
+  return bytes;
+}
+
+struct RunResult {
+  std::string output;
+  int exitCode = -1;
+};
+
+class TikrfixProgramTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::signal(SIGPIPE, SIG_IGN);
+    char pattern[] = "/tmp/tikrfix_test.XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    dir_ = pattern;
+  }
+  void TearDown() override {
+    std::error_code ignored;
+    fs::remove_all(dir_, ignored);
+  }
+
+  std::string PathOf(const std::string& name) const { return (fs::path(dir_) / name).string(); }
+
+  void WriteFile(const std::string& name, const std::string& bytes) const {
+    std::ofstream(PathOf(name), std::ios::binary) << bytes;
+  }
+
+  std::string ReadFile(const std::string& name) const {
+    std::ifstream in(PathOf(name), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+
+  // Runs tikrfix in the test's directory with `input` on a pipe as its
+  // standard input; as the user `uid` when it is not -1.
+  RunResult Run(const std::string& input, uid_t uid = static_cast<uid_t>(-1)) const {
+    RunResult result;
+    int in[2];
+    int out[2];
+    if (::pipe(in) != 0 || ::pipe(out) != 0) return result;
+    pid_t pid = ::fork();
+    if (pid == 0) {
+      ::dup2(in[0], 0);
+      ::dup2(out[1], 1);
+      ::close(in[0]);
+      ::close(in[1]);
+      ::close(out[0]);
+      ::close(out[1]);
+      if (::chdir(dir_.c_str()) != 0) ::_exit(126);
+      if (uid != static_cast<uid_t>(-1) &&
+          (::setgroups(0, nullptr) != 0 || ::setgid(uid) != 0 || ::setuid(uid) != 0)) {
+        ::_exit(125);
+      }
+      ::execl(TIKRFIX_BINARY, "tikrfix", static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+    ::close(in[0]);
+    ::close(out[1]);
+    // The scripts are far smaller than a pipe's buffer, so writing them
+    // all first cannot wait on the program's output.
+    std::size_t done = 0;
+    while (done < input.size()) {
+      ssize_t n = ::write(in[1], input.data() + done, input.size() - done);
+      if (n <= 0) break;
+      done += static_cast<std::size_t>(n);
+    }
+    ::close(in[1]);
+    char buffer[4096];
+    ssize_t n;
+    while ((n = ::read(out[0], buffer, sizeof buffer)) > 0) result.output.append(buffer, n);
+    ::close(out[0]);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return result;
+  }
+
+  // The dialogue after the help text and the notice line.
+  static std::string Dialogue(const std::string& output) {
+    if (output.compare(0, sizeof kHelp - 1, kHelp) != 0) return "<no help text>" + output;
+    std::size_t notice = sizeof kHelp - 1;
+    std::size_t end = output.find("\r\n", notice);
+    if (output.compare(notice, 8, "tikrfix ") != 0 || end == std::string::npos) {
+      return "<no notice line>" + output;
+    }
+    return output.substr(end + 2);
+  }
+
+  std::string dir_;
+};
+
+const SymbolField kAbc{6, "ABC   "};
+const SymbolField kDef{6, "DEF   "};
+const SymbolField kXyz{6, "XYZ   "};
+
+struct DialogueCase {
+  const char* what;
+  std::vector<SymbolField> before;  // the records of TEST.DAT
+  std::string input;
+  std::string dialogue;
+  std::vector<SymbolField> after;
+  std::string tail = {};  // bytes after the records, before and after
+};
+
+TEST_F(TikrfixProgramTest, DialogueAndChangesFollowTheAnswers) {
+  const DialogueCase cases[] = {
+      {"three matches in ten records",
+       {kXyz, kXyz, kAbc, kXyz, kDef, kAbc, kXyz, kXyz, kXyz, kAbc},
+       "TEST.DAT\nABC\nDEF\nn",
+       Pass("1\r\n2\r\n3\r\n"),
+       {kXyz, kXyz, kDef, kXyz, kDef, kDef, kXyz, kXyz, kXyz, kDef}},
+      {"no match changes nothing", {kXyz, kDef}, "TEST.DAT\nABC\nQQQ\nn", Pass(""), {kXyz, kDef}},
+      {"typed symbols are upper-cased and padded; the file side is exact",
+       {{6, "abc   "}, kAbc, {6, "Abc   "}},
+       "TEST.DAT\nabc\nxy\nn",
+       Pass("1\r\n"),
+       {{6, "abc   "}, {6, "XY    "}, {6, "Abc   "}}},
+      {"a length byte other than 6 never matches",
+       {{3, "ABC   "}, {0, "ABC   "}, kAbc, {7, "ABC   "}},
+       "TEST.DAT\nABC\nDEF\nn",
+       Pass("1\r\n"),
+       {{3, "ABC   "}, {0, "ABC   "}, kDef, {7, "ABC   "}}},
+      {"a money-market symbol", {kAbc}, "TEST.DAT\nABC\n$abc\nn", Pass("1\r\n"), {{6, "$ABC  "}}},
+      {"old equal to new is rewritten and counted",
+       {kAbc, kXyz, kAbc},
+       "TEST.DAT\nABC\nabc\nn",
+       Pass("1\r\n2\r\n"),
+       {kAbc, kXyz, kAbc}},
+      {"a six-character symbol fills the field",
+       {{6, "ABCDEF"}, {6, "ABCDE "}},
+       "TEST.DAT\nabcdef\nGHIJKL\nn",
+       Pass("1\r\n"),
+       {{6, "GHIJKL"}, {6, "ABCDE "}}},
+      {"an empty old symbol reads nothing", {kAbc}, "TEST.DAT\n\nDEF\nn", Pass(""), {kAbc}},
+      {"an empty new symbol reads nothing", {kAbc}, "TEST.DAT\nABC\n\nn", Pass(""), {kAbc}},
+      {"the trailing fragment of a 145-byte file stays",
+       {kAbc, kAbc},
+       "TEST.DAT\nABC\nDEF\nn",
+       Pass("1\r\n2\r\n"),
+       {kDef, kDef},
+       "ABC  "},
+      {"CR LF line ends", {kAbc}, "TEST.DAT\r\nABC\r\nDEF\r\nN", Pass("1\r\n"), {kDef}},
+      {"an empty name opens nothing and says nothing", {kAbc}, "\nABC\nDEF\nn", Pass(""), {kAbc}},
+      {"a missing file", {kAbc}, "NOPE.DAT\nABC\nDEF\nn", Pass("NOPE.DAT not found.\r\n"), {kAbc}},
+      {"a file name of 21 characters is refused, not cut",
+       {kAbc},
+       "TEST.DATXXXXXXXXXXXXX\nABC\nDEF\nn",
+       Pass("File name too long: at most 20 characters.\r\n"),
+       {kAbc}},
+      {"an old symbol of 7 characters is refused, not cut",
+       {{6, "ABCDEF"}},
+       "TEST.DAT\nABCDEFG\nXYZ\nn",
+       Pass("Old Symbol too long: at most 6 characters.\r\n"),
+       {{6, "ABCDEF"}}},
+      {"a new symbol of 7 characters is refused, not cut",
+       {kAbc},
+       "TEST.DAT\nABC\nXYZXYZX\nn",
+       Pass("New Symbol too long: at most 6 characters.\r\n"),
+       {kAbc}},
+      {"a second pass counts from 1 again",
+       {kAbc, kAbc},
+       "TEST.DAT\nABC\nDEF\nyTEST.DAT\nDEF\nXYZ\nn",
+       Pass("1\r\n2\r\n") + Pass("1\r\n2\r\n"),
+       {kXyz, kXyz}},
+  };
+  for (const DialogueCase& c : cases) {
+    WriteFile("TEST.DAT", MakePortfolio(c.before) + c.tail);
+    RunResult run = Run(c.input);
+    EXPECT_EQ(run.exitCode, 0) << c.what;
+    EXPECT_EQ(Dialogue(run.output), c.dialogue) << c.what;
+    EXPECT_EQ(ReadFile("TEST.DAT"), MakePortfolio(c.after) + c.tail) << c.what;
+  }
+}
+
+TEST_F(TikrfixProgramTest, HelpAndNoticeComeFirstWithoutAClearOnAPipe) {
+  RunResult run = Run("");
+  EXPECT_EQ(run.exitCode, 0);
+  ASSERT_EQ(run.output.compare(0, sizeof kHelp - 1, kHelp), 0) << run.output;
+  // The notice line, then the first prompt, where the input ended.
+  std::string rest = run.output.substr(sizeof kHelp - 1);
+  EXPECT_EQ(rest.rfind("tikrfix ", 0), 0u) << rest;
+  EXPECT_EQ(Dialogue(run.output), "\r\nPortfolio File : ");
+}
+
+TEST_F(TikrfixProgramTest, AFileNameOfTwentyCharactersWorks) {
+  const std::string name = "ABCDEFGHIJKLMNOP.DAT";
+  ASSERT_EQ(name.size(), 20u);
+  WriteFile(name, MakePortfolio({kAbc}));
+  RunResult run = Run(name + "\nABC\nDEF\nn");
+  EXPECT_EQ(Dialogue(run.output), Pass("1\r\n"));
+  EXPECT_EQ(ReadFile(name), MakePortfolio({kDef}));
+}
+
+TEST_F(TikrfixProgramTest, FilesThatCannotBeOpenedAreNotFound) {
+  fs::create_directory(PathOf("SUBDIR"));
+  RunResult run = Run("SUBDIR\nABC\nDEF\nn");
+  EXPECT_EQ(Dialogue(run.output), Pass("SUBDIR not found.\r\n"));
+  EXPECT_TRUE(fs::is_directory(PathOf("SUBDIR")));
+
+  // Nothing is created for a missing file.
+  run = Run("NEW.DAT\nABC\nDEF\nn");
+  EXPECT_EQ(Dialogue(run.output), Pass("NEW.DAT not found.\r\n"));
+  EXPECT_FALSE(fs::exists(PathOf("NEW.DAT")));
+}
+
+TEST_F(TikrfixProgramTest, AFileWithoutWritePermissionIsNotFound) {
+  WriteFile("LOCKED.DAT", MakePortfolio({kAbc}));
+  fs::permissions(PathOf("LOCKED.DAT"),
+                  fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  // Permission bits do not stop root: run the program as nobody then.
+  uid_t uid = static_cast<uid_t>(-1);
+  if (::geteuid() == 0) {
+    struct passwd* nobody = ::getpwnam("nobody");
+    if (nobody == nullptr) GTEST_SKIP() << "root writes through permission bits; no user nobody";
+    uid = nobody->pw_uid;
+    fs::permissions(dir_, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                              fs::perms::others_read | fs::perms::others_exec);
+  }
+  RunResult run = Run("LOCKED.DAT\nABC\nDEF\nn", uid);
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_EQ(Dialogue(run.output), Pass("LOCKED.DAT not found.\r\n"));
+  EXPECT_EQ(ReadFile("LOCKED.DAT"), MakePortfolio({kAbc}));
+}
+
+TEST_F(TikrfixProgramTest, EveryKeyButNStartsAnotherPass) {
+  struct KeyCase {
+    const char* what;
+    std::string key;
+    bool another;
+  } keys[] = {{"y", "y", true},          {"Y", "Y", true},      {"Enter", "\r", true},
+              {"line feed", "\n", true}, {"Esc", "\x1b", true}, {"n", "n", false},
+              {"N", "N", false}};
+  for (const KeyCase& k : keys) {
+    WriteFile("TEST.DAT", MakePortfolio({kAbc, kXyz, kAbc}));
+    RunResult run = Run("TEST.DAT\nABC\nDEF\n" + k.key + "TEST.DAT\nDEF\nABC\nn");
+    std::string expected = Pass("1\r\n2\r\n");
+    if (k.another) expected += Pass("1\r\n2\r\n");
+    EXPECT_EQ(run.exitCode, 0) << k.what;
+    EXPECT_EQ(Dialogue(run.output), expected) << k.what;
+  }
+}
+
+TEST_F(TikrfixProgramTest, TheEndOfInputAtAnyPromptEndsWithCodeZeroKeepingChanges) {
+  struct EndCase {
+    const char* what;
+    std::string input;
+    std::string dialogue;
+    std::vector<SymbolField> after;
+  } ends[] = {
+      {"at the file name", "", "\r\nPortfolio File : ", {kAbc}},
+      {"at the old symbol", "TEST.DAT\n", "\r\nPortfolio File : Old Symbol: ", {kAbc}},
+      {"at the new symbol", "TEST.DAT\nABC\n", kPrompts, {kAbc}},
+      {"at the question", "TEST.DAT\nABC\nDEF\n", Pass("1\r\n"), {kDef}},
+      {"in an unended last line", "TEST.DAT\nABC\nDEF", Pass("1\r\n"), {kDef}},
+  };
+  for (const EndCase& e : ends) {
+    WriteFile("TEST.DAT", MakePortfolio({kAbc}));
+    RunResult run = Run(e.input);
+    EXPECT_EQ(run.exitCode, 0) << e.what;
+    EXPECT_EQ(Dialogue(run.output), e.dialogue) << e.what;
+    EXPECT_EQ(ReadFile("TEST.DAT"), MakePortfolio(e.after)) << e.what;
+  }
+}
+
+// On a terminal: the screen is cleared, typed lines are echoed by the
+// terminal, the answer key is read without echo, and the terminal's
+// settings are back afterwards.
+class TikrfixTerminalTest : public TikrfixProgramTest {
+ protected:
+  // Reads from the terminal's master side until `text` has come after
+  // `from` or the time is up.
+  static bool ReadUntil(int master, const std::string& text, std::string* seen,
+                        std::size_t from = 0) {
+    for (int waited = 0; seen->find(text, from) == std::string::npos; waited += 50) {
+      if (waited > 10000) return false;
+      struct pollfd p = {master, POLLIN, 0};
+      if (::poll(&p, 1, 50) <= 0) continue;
+      char buffer[4096];
+      ssize_t n = ::read(master, buffer, sizeof buffer);
+      if (n <= 0) return false;
+      seen->append(buffer, n);
+    }
+    return true;
+  }
+};
+
+TEST_F(TikrfixTerminalTest, AnswerKeyIsReadRawAndTheTerminalIsRestored) {
+  struct KeyCase {
+    const char* what;
+    char key;
+    int exitCode;
+  } keys[] = {
+      {"n ends", 'n', 0}, {"Ctrl-D ends the input", '\x04', 0}, {"Ctrl-C breaks", '\x03', 255}};
+  for (const KeyCase& k : keys) {
+    WriteFile("TEST.DAT", MakePortfolio({kAbc}));
+    int master = -1;
+    int slave = -1;
+    ASSERT_EQ(::openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+    pid_t pid = ::fork();
+    if (pid == 0) {
+      ::setsid();
+      ::ioctl(slave, TIOCSCTTY, 0);
+      ::dup2(slave, 0);
+      ::dup2(slave, 1);
+      ::close(master);
+      if (slave > 1) ::close(slave);
+      if (::chdir(dir_.c_str()) != 0) ::_exit(126);
+      ::execl(TIKRFIX_BINARY, "tikrfix", static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+    std::string seen;
+    ASSERT_TRUE(ReadUntil(master, "Portfolio File : ", &seen)) << seen;
+    ASSERT_EQ(::write(master, "TEST.DAT\rabc\rDEF\r", 17), 17);
+    ASSERT_TRUE(ReadUntil(master, "Another (y/n)? : ", &seen)) << seen;
+    std::size_t question = seen.size();
+    // A key typed before the program is in raw mode would be echoed (or
+    // raise SIGINT) by the terminal itself.
+    struct termios during;
+    for (int waited = 0; waited < 10000; waited += 10) {
+      ASSERT_EQ(::tcgetattr(slave, &during), 0);
+      if (!(during.c_lflag & ICANON)) break;
+      ::usleep(10000);
+    }
+    EXPECT_FALSE(during.c_lflag & (ICANON | ECHO | ISIG)) << k.what;
+    ASSERT_EQ(::write(master, &k.key, 1), 1);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ReadUntil(master, "\n", &seen, question);
+
+    EXPECT_TRUE(WIFEXITED(status)) << k.what;
+    EXPECT_EQ(WEXITSTATUS(status), k.exitCode) << k.what;
+    EXPECT_EQ(seen.rfind("\x1b[H\x1b[2J", 0), 0u) << k.what;
+    // The terminal echoed the typed lines, but not the answer key.
+    EXPECT_NE(seen.find("TEST.DAT"), std::string::npos) << k.what;
+    std::string afterQuestion = seen.substr(question);
+    EXPECT_EQ(afterQuestion.find_first_not_of("\r\n"), std::string::npos) << k.what;
+    EXPECT_NE(afterQuestion.find('\n'), std::string::npos) << k.what;
+    EXPECT_EQ(ReadFile("TEST.DAT"), MakePortfolio({kDef})) << k.what;
+    struct termios after;
+    ASSERT_EQ(::tcgetattr(slave, &after), 0);
+    EXPECT_TRUE(after.c_lflag & ICANON) << k.what;
+    EXPECT_TRUE(after.c_lflag & ECHO) << k.what;
+    EXPECT_TRUE(after.c_lflag & ISIG) << k.what;
+    ::close(master);
+    ::close(slave);
+  }
+}
+
+}  // namespace
