@@ -1,7 +1,7 @@
 // The function compiler and evaluator against native C++ and muparser.
 //
 // Each evaluation benchmark runs over the same 10^6 values of x spread
-// evenly over [-10, 10]; the counter ns/eval is the time of one evaluation.
+// evenly over [-10, 10]; the counter per_eval is the time of one evaluation.
 // Our evaluator keeps every guard and rounds every node to Real; the native
 // lambdas compute the same formula in double with no guard.
 #include <benchmark/benchmark.h>
@@ -75,9 +75,10 @@ const std::vector<Real>& RealXs() {
   return xs;
 }
 
+// Seconds per evaluation, shown with an SI prefix (n: nanoseconds).
 void SetPerEvaluation(benchmark::State& state) {
-  state.counters["ns/eval"] =
-      benchmark::Counter(static_cast<double>(state.iterations()) * kPoints * 1e-9,
+  state.counters["per_eval"] =
+      benchmark::Counter(static_cast<double>(state.iterations()) * kPoints,
                          benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 

@@ -8,7 +8,7 @@ set -euo pipefail
 
 build=${1:-build}
 rounds=${2:-20}
-kurvo="$build/host/kurvo"
+kurvo="$build/kurvo"
 [ -x "$kurvo" ] || { echo "plot_bench: no $kurvo; build first" >&2; exit 2; }
 command -v gnuplot >/dev/null || { echo "plot_bench: gnuplot missing (Debian: gnuplot-nox)" >&2; exit 2; }
 

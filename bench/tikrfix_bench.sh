@@ -35,6 +35,9 @@ perl -e '
   for (my $done = 0; $done < $size; $done += length $block) { print $block; }
 ' "$size" > "$file"
 truncate -s "$size" "$file"
+# The new file's pages would otherwise still be going to the disk during the
+# timed runs, and tikrfix's writes (and its flush) would wait for them.
+sync "$file"
 records=$((size / 70))
 matches=$(((records + 999) / 1000))
 

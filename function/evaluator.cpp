@@ -13,66 +13,47 @@ namespace {
 
 using platform::Real;
 
-// The limits are Reals, as every constant of the function language is.
-// 1e12 is exact; 1e-12 is the Real nearest to 10^-12 (the double 1e-12
-// rounds to the same Real).
-const Real kOperandLimit = Real::FromDouble(1e12);
-const Real kSmallLimit = Real::FromDouble(1e-12);
-const Real kExponentialCeiling = Real(28);
-const Real kExponentialFloor = Real(-10);
-const Real kOne = Real(1);
-
-// A Real's magnitude as a whole number that orders like the magnitude:
-// the exponent byte above the 39 fraction bits. Every magnitude test of the
-// walk is one comparison of these, with no conversion.
-inline uint64_t MagnitudeKey(const Real& value) {
-  const uint8_t* b = value.bytes();
-  return uint64_t{b[0]} << 39 | uint64_t{b[5] & 0x7Fu} << 32 | uint64_t{b[4]} << 24 |
-         uint64_t{b[3]} << 16 | uint64_t{b[2]} << 8 | uint64_t{b[1]};
-}
-
-const uint64_t kOperandLimitKey = MagnitudeKey(kOperandLimit);
-const uint64_t kSmallLimitKey = MagnitudeKey(kSmallLimit);
-
-const Real kNoCell;  // what a missing operand reads: 0
+// The walk reads each operand cell once as the double of its Real (exact),
+// does the node's arithmetic with the Real operations on such doubles
+// (platform::RealSum and its kin round exactly as the operators on Real),
+// and stores the outcome back into the node's result cell as a Real.
+//
+// The limits are Reals, as every constant of the function language is:
+// 1e12, 28 and -10 are Reals exactly, and the small limit is the Real
+// nearest to 10^-12 (the one that the double 1e-12 rounds to).
+constexpr double kOperandLimit = 1e12;
+const double kSmallLimit = platform::ToRealPrecision(1e-12);
+constexpr double kExponentialCeiling = 28;
+constexpr double kExponentialFloor = -10;
 
 Real FailureValue() { return Real(2 * static_cast<int>(scale)); }
 
-// A whole exponent below 1e12 in magnitude, as its repetition count; false
-// when the exponent has a fraction.
-inline bool WholeCount(const Real& exponent, int64_t* count) {
-  const double value = exponent.ToDouble();
-  if (std::trunc(value) != value) return false;
-  *count = static_cast<int64_t>(std::fabs(value));
-  return true;
-}
-
 // "^" with base a and exponent b, both below the operand limit.
-inline bool Power(const Real& a, const Real& b, Real* outcome) {
-  int64_t count = 0;
-  if (WholeCount(b, &count)) {
-    Real product;
+bool Power(double a, double b, double* outcome) {
+  if (std::trunc(b) == b) {  // a whole exponent
+    double product;
+    const auto count = static_cast<int64_t>(std::fabs(b));
     if (count == 2) {
-      // The loop's two steps, 1 * a (which is a) and a * a, with |1| and |a|
+      // The loop's two steps: 1 * a, which is a, then a * a; |1| and |a| are
       // both below the limit.
-      product = a * a;
+      product = platform::RealProduct(a, a);
     } else {
-      const WholePowerOutcome power = RaiseToWholePower(a, count);
+      const WholePowerOutcome power = RaiseToWholePower(Real::FromDouble(a), count);
       if (power.failed) return false;
-      product = power.product;
+      product = power.product.ToDouble();
     }
-    if (!b.IsNegative()) {
+    if (b >= 0) {
       *outcome = product;
       return true;
     }
-    if (MagnitudeKey(product) <= kSmallLimitKey) return false;
-    *outcome = kOne / product;
+    if (!(std::fabs(product) > kSmallLimit)) return false;
+    *outcome = platform::RealQuotient(1, product);
     return true;
   }
-  if (a <= kSmallLimit) return false;  // negative, zero or very small base
-  const Real t = platform::Ln(a) * b;
-  if (MagnitudeKey(t) >= MagnitudeKey(kExponentialCeiling)) return false;
-  *outcome = platform::Exp(t);
+  if (!(a > kSmallLimit)) return false;  // negative, zero or very small base
+  const double t = platform::RealProduct(platform::Ln(Real::FromDouble(a)).ToDouble(), b);
+  if (!(std::fabs(t) < kExponentialCeiling)) return false;
+  *outcome = platform::Exp(Real::FromDouble(t)).ToDouble();
   return true;
 }
 
@@ -84,50 +65,51 @@ Real EvaluateFunction(const EvaluationNode* head, Real x) {
 
   const Real* last = nullptr;
   for (const EvaluationNode* node = head; node != nullptr && node->op != ' '; node = node->next) {
-    const Real& a = node->left != nullptr ? *node->left : kNoCell;
-    const Real& b = node->right != nullptr ? *node->right : kNoCell;
-    if (MagnitudeKey(a) >= kOperandLimitKey || MagnitudeKey(b) >= kOperandLimitKey) {
+    const double a = node->left != nullptr ? node->left->ToDouble() : 0.0;
+    const double b = node->right != nullptr ? node->right->ToDouble() : 0.0;
+    if (!(std::fabs(a) < kOperandLimit) || !(std::fabs(b) < kOperandLimit)) {
       return FailureValue();
     }
-    Real outcome;
+    double outcome;
     switch (node->op) {
       case '+':
-        outcome = a + b;
+        outcome = platform::RealSum(a, b);
         break;
       case '*':
-        outcome = a * b;
+        outcome = platform::RealProduct(a, b);
         break;
       case '/':
-        if (MagnitudeKey(b) < kSmallLimitKey) return FailureValue();
-        outcome = a / b;
+        if (!(std::fabs(b) >= kSmallLimit)) return FailureValue();
+        outcome = platform::RealQuotient(a, b);
         break;
       case '^':
         if (!Power(a, b, &outcome)) return FailureValue();
         break;
       case 'S':
-        outcome = platform::Sin(b);
+        outcome = platform::Sin(*node->right).ToDouble();
         break;
       case 'C':
-        outcome = platform::Cos(b);
+        outcome = platform::Cos(*node->right).ToDouble();
         break;
       case 'T': {
-        const Real cosine = platform::Cos(b);
-        if (cosine.IsZero()) return FailureValue();
-        outcome = platform::Sin(b) / cosine;
+        const double cosine = platform::Cos(*node->right).ToDouble();
+        if (cosine == 0) return FailureValue();
+        outcome = platform::RealQuotient(platform::Sin(*node->right).ToDouble(), cosine);
         break;
       }
       case 'L':
-        if (b.IsZero() || b.IsNegative()) return FailureValue();
-        outcome = platform::Ln(b);
+        if (!(b > 0)) return FailureValue();
+        outcome = platform::Ln(*node->right).ToDouble();
         break;
       case 'E':
         if (b > kExponentialCeiling) return FailureValue();
-        outcome = b < kExponentialFloor ? Real() : platform::Exp(b);
+        outcome = b < kExponentialFloor ? 0.0 : platform::Exp(*node->right).ToDouble();
         break;
       default:
         return FailureValue();  // not a code of the language: never evaluated
     }
-    *node->result = outcome;
+    // outcome is already a Real's value: the conversion is exact.
+    *node->result = Real::FromDouble(outcome);
     last = node->result;
   }
   return last != nullptr ? *last : FailureValue();

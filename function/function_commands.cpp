@@ -52,8 +52,10 @@ class CellNames {
     if (cell == function_.minusOneCell) return "M";
     if (cell == function_.xCell) return "X";
     const auto found = results_.find(cell);
-    if (found != results_.end()) return "R" + std::to_string(found->second);
-    return FormatReal(*cell);
+    if (found == results_.end()) return FormatReal(*cell);
+    char name[16];
+    std::snprintf(name, sizeof name, "R%d", found->second);
+    return name;
   }
 
  private:

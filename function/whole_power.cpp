@@ -76,7 +76,7 @@ struct Parts {
 };
 
 // value is the nonzero double of a Real.
-Parts Split(double value) {
+constexpr Parts Split(double value) {
   const uint64_t bits = std::bit_cast<uint64_t>(value);
   Parts parts;
   parts.binade = static_cast<int>((bits >> 52) & 0x7FF);
@@ -93,11 +93,7 @@ double Join(const Parts& parts) {
 }
 
 // 1e12 is a whole number below 2^40, so it is a Real exactly.
-const Parts kLimit = Split(1e12);
-
-bool BelowLimit(const Parts& p) {
-  return p.binade < kLimit.binade || (p.binade == kLimit.binade && p.mantissa < kLimit.mantissa);
-}
+constexpr Parts kLimit = Split(1e12);
 
 // How a base close to 1 moves the mantissa: t = m * distance / 2^shift.
 struct Approach {

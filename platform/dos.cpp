@@ -136,35 +136,12 @@ struct TypedFile::State {
   bool printer = false;
   int fd = -1;
   int64_t position = 0;
-  // Bytes written since the system was last told to start writing them out.
-  off_t dirtyStart = 0;
-  off_t dirtyEnd = 0;
 
   void Release() {
     CloseDescriptor(&fd);
     open = false;
     printer = false;
     position = 0;
-    dirtyStart = 0;
-    dirtyEnd = 0;
-  }
-
-  // Starts the writing out of what was written, without waiting, once it
-  // spans a few megabytes: a flush after many scattered writes then finds
-  // most of them on the disk already instead of writing them all at once.
-  void NoteWritten(off_t offset, std::size_t size) {
-    constexpr off_t kWriteBehindSpan = 8 << 20;
-    off_t end = offset + static_cast<off_t>(size);
-    if (dirtyStart == dirtyEnd) {
-      dirtyStart = offset;
-      dirtyEnd = end;
-    } else {
-      dirtyStart = std::min(dirtyStart, offset);
-      dirtyEnd = std::max(dirtyEnd, end);
-    }
-    if (dirtyEnd - dirtyStart < kWriteBehindSpan) return;
-    ::sync_file_range(fd, dirtyStart, dirtyEnd - dirtyStart, SYNC_FILE_RANGE_WRITE);
-    dirtyStart = dirtyEnd = 0;
   }
 
   // Whether an operation on the open file may run: the status is clear, the
@@ -299,7 +276,6 @@ void TypedFile::Write(const void* record) {
     dos.Fail(e::kDiskWriteError);
     return;
   }
-  state_->NoteWritten(offset, state_->recordSize);
   ++state_->position;
 }
 

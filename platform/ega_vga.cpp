@@ -1,5 +1,6 @@
 #include "platform/ega_vga.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "platform/bios_modes.h"
@@ -51,7 +52,7 @@ EgaVga::EgaVga(const CardConfig& config)
       crtc_(config.kind == CardKind::kVga ? Crtc6845::kAllRegisters : Crtc6845::kEgaCrtc),
       beam_(config.retraceRuns) {
   for (auto& plane : planes_) plane.assign(kPlaneSize, 0);
-  LoadDefaultDac(false);
+  LoadDefaultDac(DacSet::kEgaColours);
 }
 
 bool EgaVga::monochromeDisplay() const {
@@ -310,13 +311,17 @@ int EgaVga::CharacterHeight(int mode) const {
   }
 }
 
-void EgaVga::LoadDefaultDac(bool colours256) {
-  // The 64 colours of the EGA palette (rgbRGB), or the VGA's 256-colour set:
-  // the 16 IRGB colours, a grey ramp, then hues in three brightnesses.
+void EgaVga::LoadDefaultDac(DacSet set) {
+  // The 64 colours of the EGA palette (rgbRGB), the monochrome levels (bit 3
+  // video, bit 4 intensity), or the VGA's 256-colour set: the 16 IRGB
+  // colours, a grey ramp, then hues in three brightnesses.
   for (int i = 0; i < 256; ++i) {
     Rgb colour;
-    if (!colours256 && i < 64) {
+    if (set == DacSet::kEgaColours && i < 64) {
       colour = EgaColour(static_cast<uint8_t>(i));
+    } else if (set == DacSet::kMonochrome && i < 64) {
+      const uint8_t level = static_cast<uint8_t>(((i >> 3) & 1) * 0xAA + ((i >> 4) & 1) * 0x55);
+      colour = {level, level, level};
     } else if (i < 16) {
       colour = kIrgbColours[i];
     } else if (i < 32) {
@@ -424,7 +429,11 @@ void EgaVga::ProgramMode(int mode, bool clearMemory) {
   crtc_.set(11, static_cast<uint8_t>(charHeight - 1));
   crtc_.set(20, static_cast<uint8_t>(charHeight - 1));  // underline location
 
-  if (vga()) LoadDefaultDac(info->layout == ModeLayout::kLinear256);
+  if (vga()) {
+    LoadDefaultDac(info->layout == ModeLayout::kLinear256 ? DacSet::k256Colours
+                   : monochromeMode                       ? DacSet::kMonochrome
+                                                          : DacSet::kEgaColours);
+  }
   pelMask_ = 0xFF;
   cgaModeControl_ = info->modeControl;
   cgaColourSelect_ = info->palette;
@@ -496,12 +505,15 @@ void EgaVga::ScanOutText(Picture* picture) const {
   screen.columns = info->columns;
   screen.rows = info->rows;
   screen.cellWidth = (sequencer_[1] & 1) ? 8 : 9;
-  screen.cellHeight = (crtc_.reg(9) & 0x1F) + 1;
+  // The cell size is the mode's: a program that loads other timing values
+  // into the CRT controller (the Hercules table, say) garbles a real screen
+  // but does not change the size of the picture here.
+  screen.cellHeight = CharacterHeight(mode_);
   screen.glyphs = planes_[2].data();
   screen.glyphStride = 32;
   screen.blink = (attribute_[0x10] & 0x08) != 0;
   screen.monochrome = (attribute_[0x10] & 0x02) != 0;
-  screen.underlineRow = crtc_.reg(20) & 0x1F;
+  screen.underlineRow = std::min(crtc_.reg(20) & 0x1F, screen.cellHeight - 1);
   screen.characters = characters.data();
   screen.attributes = attributes.data();
   Rgb colours[16];

@@ -72,7 +72,8 @@ class EgaVga : public Adapter {
   Target Locate(uint32_t offset) const;
   uint8_t ReadResult(const Target& target, const uint8_t latches[4]) const;
   void WritePlanes(uint32_t position, uint8_t planes, uint8_t value);
-  void LoadDefaultDac(bool colours256);
+  enum class DacSet { kEgaColours, kMonochrome, k256Colours };
+  void LoadDefaultDac(DacSet set);
   void LoadFont(int height);
   // The colour the attribute controller (and the DAC) make of a 4-bit value.
   Rgb ColourOf(int value) const;

@@ -33,8 +33,6 @@
 
 namespace platform {
 
-class Real;
-
 namespace real_internal {
 // A double has 52 fraction bits, a Real 39: the 13 low bits are dropped.
 constexpr int kDroppedBits = 13;

@@ -108,24 +108,35 @@ TEST(ScanOut, NinthColumnRepeatsTheEighthOnlyForLineGraphics) {
 }
 
 TEST(ScanOut, MonochromeAttributes) {
-  InstallTestMachine("mda");
-  const uint8_t attributes[] = {0x07, 0x0F, 0x01, 0x70, 0x00};
-  for (int i = 0; i < 5; ++i) {
-    PokeByte(0xB000, i * 2, 0xDB);
-    PokeByte(0xB000, i * 2 + 1, attributes[i]);
-    PokeByte(0xB000, 160 + i * 2, ' ');
-    PokeByte(0xB000, 160 + i * 2 + 1, attributes[i]);
+  const struct {
+    const char* machine;
+    int underlineRow;
+  } cases[] = {{"mda", 12}, {"hgc", 12}, {"ega-mono", 13}, {"vga-mono", 13}, {"vga+mda", 12}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.machine);
+    InstallTestMachine(c.machine);
+    if (PeekByte(0x40, 0x49) != 7) {
+      // The colour card is in use: switch to the monochrome one.
+      PokeWord(0x40, 0x10, static_cast<uint16_t>(PeekWord(0x40, 0x10) | 0x30));
+    }
+    const uint8_t attributes[] = {0x07, 0x0F, 0x01, 0x70, 0x00};
+    for (int i = 0; i < 5; ++i) {
+      PokeByte(0xB000, i * 2, 0xDB);
+      PokeByte(0xB000, i * 2 + 1, attributes[i]);
+      PokeByte(0xB000, 160 + i * 2, ' ');
+      PokeByte(0xB000, 160 + i * 2 + 1, attributes[i]);
+    }
+    const Picture picture = ScanOut(CurrentMachine());
+    ASSERT_EQ(picture.width, 720);
+    ASSERT_EQ(picture.height, 350);
+    EXPECT_EQ(At(picture, 4, 4), kGrey);                            // normal
+    EXPECT_EQ(At(picture, 9 + 4, 4), kWhite);                       // intense
+    EXPECT_EQ(At(picture, 18 + 4, 14 + c.underlineRow), kGrey);     // underline on a blank
+    EXPECT_EQ(At(picture, 18 + 4, 14 + c.underlineRow - 1), kBlack);
+    EXPECT_EQ(At(picture, 27 + 4, 4), kBlack);                      // reverse: dark glyph
+    EXPECT_EQ(At(picture, 27 + 4, 14 + 4), kGrey);                  // on a lit ground
+    EXPECT_EQ(At(picture, 36 + 4, 4), kBlack);                      // not displayed
   }
-  const Picture picture = ScanOut(CurrentMachine());
-  ASSERT_EQ(picture.width, 720);
-  ASSERT_EQ(picture.height, 350);
-  EXPECT_EQ(At(picture, 4, 4), kGrey);           // normal
-  EXPECT_EQ(At(picture, 9 + 4, 4), kWhite);      // intense
-  EXPECT_EQ(At(picture, 18 + 4, 14 + 12), kGrey);  // underline on a blank
-  EXPECT_EQ(At(picture, 18 + 4, 14 + 11), kBlack);
-  EXPECT_EQ(At(picture, 27 + 4, 4), kBlack);       // reverse: dark glyph
-  EXPECT_EQ(At(picture, 27 + 4, 14 + 4), kGrey);   // on a lit ground
-  EXPECT_EQ(At(picture, 36 + 4, 4), kBlack);       // not displayed
 }
 
 TEST(ScanOut, ModeSixShowsTheColourSelectForegroundOnBlack) {
