@@ -42,6 +42,11 @@ bool WriteRows(std::FILE* file, const PngImage& image, png_bytep* rows, PngError
     return false;
   }
   png_init_io(png, file);
+  // Screens and printer pages are large flat areas of a few colours: the
+  // sub filter with fast deflate makes small files in a fraction of the time
+  // that the default adaptive filtering takes.
+  png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB);
+  png_set_compression_level(png, 1);
   png_set_IHDR(png, info, image.width, image.height, 8,
                image.channels == 1 ? PNG_COLOR_TYPE_GRAY : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
                PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
