@@ -63,20 +63,30 @@ Real EvaluateFunction(const EvaluationNode* head, Real x) {
   SetTextCursor(1, 1);
   if (compiledFunction.xCell != nullptr) *compiledFunction.xCell = x;
 
-  const Real* last = nullptr;
+  // Most operands are the result of the node just before (the list is in
+  // postfix order): that value is taken from where it was computed rather
+  // than read back from its cell, which holds exactly the same Real. (Only
+  // a zero may differ, in its sign, and no operation here tells the two
+  // zeros apart in what it stores.)
+  const Real* previousCell = nullptr;
+  double previous = 0.0;
   for (const EvaluationNode* node = head; node != nullptr && node->op != ' '; node = node->next) {
-    const double a = node->left != nullptr ? node->left->ToDouble() : 0.0;
-    const double b = node->right != nullptr ? node->right->ToDouble() : 0.0;
+    const Real* left = node->left;
+    const Real* right = node->right;
+    const double a = left == previousCell ? previous : left != nullptr ? left->ToDouble() : 0.0;
+    const double b = right == previousCell ? previous : right != nullptr ? right->ToDouble() : 0.0;
     if (!(std::fabs(a) < kOperandLimit) || !(std::fabs(b) < kOperandLimit)) {
       return FailureValue();
     }
     double outcome;
     switch (node->op) {
       case '+':
-        outcome = platform::RealSum(a, b);
+        // 0 + b is b exactly: the sum that every text starts with.
+        outcome = a == 0 ? b : platform::RealSum(a, b);
         break;
       case '*':
-        outcome = platform::RealProduct(a, b);
+        // -1 * b is -b exactly: the product that every minus sign makes.
+        outcome = a == -1 ? -b : platform::RealProduct(a, b);
         break;
       case '/':
         if (!(std::fabs(b) >= kSmallLimit)) return FailureValue();
@@ -86,33 +96,35 @@ Real EvaluateFunction(const EvaluationNode* head, Real x) {
         if (!Power(a, b, &outcome)) return FailureValue();
         break;
       case 'S':
-        outcome = platform::Sin(*node->right).ToDouble();
+        outcome = platform::Sin(Real::FromDouble(b)).ToDouble();
         break;
       case 'C':
-        outcome = platform::Cos(*node->right).ToDouble();
+        outcome = platform::Cos(Real::FromDouble(b)).ToDouble();
         break;
       case 'T': {
-        const double cosine = platform::Cos(*node->right).ToDouble();
+        const Real argument = Real::FromDouble(b);
+        const double cosine = platform::Cos(argument).ToDouble();
         if (cosine == 0) return FailureValue();
-        outcome = platform::RealQuotient(platform::Sin(*node->right).ToDouble(), cosine);
+        outcome = platform::RealQuotient(platform::Sin(argument).ToDouble(), cosine);
         break;
       }
       case 'L':
         if (!(b > 0)) return FailureValue();
-        outcome = platform::Ln(*node->right).ToDouble();
+        outcome = platform::Ln(Real::FromDouble(b)).ToDouble();
         break;
       case 'E':
         if (b > kExponentialCeiling) return FailureValue();
-        outcome = b < kExponentialFloor ? 0.0 : platform::Exp(*node->right).ToDouble();
+        outcome = b < kExponentialFloor ? 0.0 : platform::Exp(Real::FromDouble(b)).ToDouble();
         break;
       default:
         return FailureValue();  // not a code of the language: never evaluated
     }
     // outcome is already a Real's value: the conversion is exact.
     *node->result = Real::FromDouble(outcome);
-    last = node->result;
+    previousCell = node->result;
+    previous = outcome;
   }
-  return last != nullptr ? *last : FailureValue();
+  return previousCell != nullptr ? *previousCell : FailureValue();
 }
 
 }  // namespace kurvo

@@ -25,7 +25,9 @@ class BeamClock {
   bool horizontal() const { return runs_ ? (reads_ & 1) != 0 : false; }
   // Set for the last kRetraceReads reads of every kFrameReads. A stopped
   // beam is frozen inside the vertical retrace, so a wait for it ends.
-  bool vertical() const { return runs_ ? reads_ % kFrameReads >= kFrameReads - kRetraceReads : true; }
+  bool vertical() const {
+    return runs_ ? reads_ % kFrameReads >= kFrameReads - kRetraceReads : true;
+  }
 
   static constexpr uint64_t kFrameReads = 16;
   static constexpr uint64_t kRetraceReads = 4;

@@ -16,10 +16,10 @@ enum class ModeLayout {
 struct ModeInfo {
   uint8_t mode = 0;
   ModeLayout layout = ModeLayout::kText;
-  uint16_t columns = 0;     // text columns (BDA 004A)
-  uint16_t rows = 25;       // text rows
-  uint16_t pageSize = 0;    // BDA 004C
-  uint16_t width = 0;       // pixels of a graphics mode
+  uint16_t columns = 0;   // text columns (BDA 004A)
+  uint16_t rows = 25;     // text rows
+  uint16_t pageSize = 0;  // BDA 004C
+  uint16_t width = 0;     // pixels of a graphics mode
   uint16_t height = 0;
   uint8_t modeControl = 0;  // BDA 0065: the CGA/MDA mode-control value
   uint8_t palette = 0;      // BDA 0066: the CGA colour-select value

@@ -20,8 +20,7 @@ bool HasEgaClassBios(const Adapter* card) {
 }
 
 bool OnMonochromeDisplay(const CardConfig& card) {
-  return card.display == DisplayKind::kMonochrome ||
-         card.display == DisplayKind::kAnalogMonochrome;
+  return card.display == DisplayKind::kMonochrome || card.display == DisplayKind::kAnalogMonochrome;
 }
 
 int EgaSwitchSetting(const CardConfig& card) {
@@ -39,10 +38,14 @@ uint8_t DisplayCombinationCode(const Adapter* card) {
     case CardKind::kHgcPlus:
     case CardKind::kInColor:
       return 0x01;
-    case CardKind::kCga: return 0x02;
-    case CardKind::kEga: return mono ? 0x05 : 0x04;
-    case CardKind::kVga: return mono ? 0x07 : 0x08;
-    case CardKind::kMcga: return mono ? 0x0B : 0x0C;
+    case CardKind::kCga:
+      return 0x02;
+    case CardKind::kEga:
+      return mono ? 0x05 : 0x04;
+    case CardKind::kVga:
+      return mono ? 0x07 : 0x08;
+    case CardKind::kMcga:
+      return mono ? 0x0B : 0x0C;
   }
   return 0x00;
 }
@@ -105,7 +108,8 @@ void SetMode(Machine& machine, uint8_t requestedByte) {
   const bool keepMemory = (requestedByte & 0x80) != 0;
   // Without a card the system ROM still keeps the data area for the CGA
   // modes its equipment word promises.
-  const int mode = card != nullptr ? card->ModeForRequest(requested) : (requested <= 6 ? requested : -1);
+  const int mode =
+      card != nullptr ? card->ModeForRequest(requested) : (requested <= 6 ? requested : -1);
   if (mode < 0) return;
   const ModeInfo* info = FindModeInfo(mode);
   if (card != nullptr) card->ProgramMode(mode, !keepMemory);
@@ -129,7 +133,8 @@ void SetMode(Machine& machine, uint8_t requestedByte) {
       const bool mono = OnMonochromeDisplay(card->config());
       SetBdaByte(machine, bda::kEgaInfo,
                  static_cast<uint8_t>((keepMemory ? 0x80 : 0) | 0x60 | (mono ? 0x02 : 0)));
-      SetBdaByte(machine, bda::kEgaSwitches, static_cast<uint8_t>(EgaSwitchSetting(card->config())));
+      SetBdaByte(machine, bda::kEgaSwitches,
+                 static_cast<uint8_t>(EgaSwitchSetting(card->config())));
     }
   }
 }
@@ -203,9 +208,7 @@ class WindowMover {
   }
 
  private:
-  ModeLayout Layout() const {
-    return screen_.mcgaHigh ? ModeLayout::kCga : screen_.info->layout;
-  }
+  ModeLayout Layout() const { return screen_.mcgaHigh ? ModeLayout::kCga : screen_.info->layout; }
   int BytesPerCell() const {
     if (screen_.info->layout == ModeLayout::kLinear256) return 8;
     if (screen_.info->layout == ModeLayout::kCga && screen_.info->mode != 6) return 2;
@@ -219,9 +222,8 @@ class WindowMover {
     if (screen_.info->layout == ModeLayout::kCga) {
       return screen_.base + (y & 1) * 0x2000u + (y >> 1) * 80u;
     }
-    const int bytesPerLine = screen_.info->layout == ModeLayout::kLinear256
-                                 ? 320
-                                 : screen_.info->width / 8;
+    const int bytesPerLine =
+        screen_.info->layout == ModeLayout::kLinear256 ? 320 : screen_.info->width / 8;
     return screen_.base + static_cast<uint32_t>(y * bytesPerLine);
   }
   template <typename Visit>
@@ -269,7 +271,8 @@ void SetCursor(Machine& machine, int page, int column, int row) {
              static_cast<uint16_t>((row << 8) | column));
   if (page != BdaByte(machine, bda::kActivePage)) return;
   const int columns = BdaWord(machine, bda::kColumns);
-  const uint16_t at = static_cast<uint16_t>(BdaWord(machine, bda::kPageStart) / 2 + row * columns + column);
+  const uint16_t at =
+      static_cast<uint16_t>(BdaWord(machine, bda::kPageStart) / 2 + row * columns + column);
   WriteCrtc(machine, 14, static_cast<uint8_t>(at >> 8));
   WriteCrtc(machine, 15, static_cast<uint8_t>(at));
 }
@@ -305,12 +308,17 @@ void Teletype(Machine& machine, uint8_t character) {
   Screen screen;
   if (!CurrentScreen(machine, &screen) || screen.info->layout != ModeLayout::kText) return;
   switch (character) {
-    case 0x07: return;
+    case 0x07:
+      return;
     case 0x08:
       if (column > 0) --column;
       break;
-    case 0x0D: column = 0; break;
-    case 0x0A: ++row; break;
+    case 0x0D:
+      column = 0;
+      break;
+    case 0x0A:
+      ++row;
+      break;
     default: {
       const uint32_t at = CellAddress(machine, page, column, row);
       machine.video().Write(at, character);

@@ -32,22 +32,38 @@ struct ModeCase {
 
 TEST(SetMode, LeavesTheDataAreaTheGeometryReaderUsesOrRefuses) {
   const ModeCase cases[] = {
-      {"vga", 3, 3, 24, 16, 0x3D4},      {"vga", 6, 6, 24, 8, 0x3D4},
-      {"vga", 7, 7, 24, 14, 0x3B4},      {"vga", 16, 16, 24, 14, 0x3D4},
-      {"vga", 18, 18, 29, 16, 0x3D4},    {"vga", 13, 13, 24, 8, 0x3D4},
-      {"vga", 19, 19, 24, 8, 0x3D4},     {"vga", 8, -1, 0, 0, 0},
-      {"vga-mono", 3, 3, 24, 16, 0x3B4}, {"vga-mono", 18, 18, 29, 16, 0x3B4},
-      {"ega", 3, 3, 24, 14, 0x3D4},      {"ega", 6, 6, 24, 8, 0x3D4},
-      {"ega", 16, 16, 24, 14, 0x3D4},    {"ega", 18, -1, 0, 0, 0},
-      {"ega", 7, -1, 0, 0, 0},           {"ega-cd", 3, 3, 24, 8, 0x3D4},
-      {"ega-mono", 7, 7, 24, 14, 0x3B4}, {"ega-mono", 3, 7, 24, 14, 0x3B4},
-      {"ega-mono", 16, 7, 24, 14, 0x3B4}, {"ega-mono", 15, 15, 24, 14, 0x3B4},
-      {"ega-mono", 18, -1, 0, 0, 0},     {"mcga", 3, 3, 24, 16, 0x3D4},
-      {"mcga", 6, 6, 24, 8, 0x3D4},      {"mcga", 17, 17, 29, 16, 0x3D4},
-      {"mcga", 19, 19, 24, 8, 0x3D4},    {"mcga", 16, -1, 0, 0, 0},
-      {"cga", 6, 6, 0, 0, 0x3D4},        {"cga", 7, -1, 0, 0, 0},
-      {"cga", 16, -1, 0, 0, 0},          {"mda", 3, 7, 0, 0, 0x3B4},
-      {"hgc", 6, 7, 0, 0, 0x3B4},        {"incolor", 18, 7, 0, 0, 0x3B4},
+      {"vga", 3, 3, 24, 16, 0x3D4},
+      {"vga", 6, 6, 24, 8, 0x3D4},
+      {"vga", 7, 7, 24, 14, 0x3B4},
+      {"vga", 16, 16, 24, 14, 0x3D4},
+      {"vga", 18, 18, 29, 16, 0x3D4},
+      {"vga", 13, 13, 24, 8, 0x3D4},
+      {"vga", 19, 19, 24, 8, 0x3D4},
+      {"vga", 8, -1, 0, 0, 0},
+      {"vga-mono", 3, 3, 24, 16, 0x3B4},
+      {"vga-mono", 18, 18, 29, 16, 0x3B4},
+      {"ega", 3, 3, 24, 14, 0x3D4},
+      {"ega", 6, 6, 24, 8, 0x3D4},
+      {"ega", 16, 16, 24, 14, 0x3D4},
+      {"ega", 18, -1, 0, 0, 0},
+      {"ega", 7, -1, 0, 0, 0},
+      {"ega-cd", 3, 3, 24, 8, 0x3D4},
+      {"ega-mono", 7, 7, 24, 14, 0x3B4},
+      {"ega-mono", 3, 7, 24, 14, 0x3B4},
+      {"ega-mono", 16, 7, 24, 14, 0x3B4},
+      {"ega-mono", 15, 15, 24, 14, 0x3B4},
+      {"ega-mono", 18, -1, 0, 0, 0},
+      {"mcga", 3, 3, 24, 16, 0x3D4},
+      {"mcga", 6, 6, 24, 8, 0x3D4},
+      {"mcga", 17, 17, 29, 16, 0x3D4},
+      {"mcga", 19, 19, 24, 8, 0x3D4},
+      {"mcga", 16, -1, 0, 0, 0},
+      {"cga", 6, 6, 0, 0, 0x3D4},
+      {"cga", 7, -1, 0, 0, 0},
+      {"cga", 16, -1, 0, 0, 0},
+      {"mda", 3, 7, 0, 0, 0x3B4},
+      {"hgc", 6, 7, 0, 0, 0x3B4},
+      {"incolor", 18, 7, 0, 0, 0x3B4},
   };
   for (const ModeCase& c : cases) {
     SCOPED_TRACE(std::string(c.machine) + " mode " + std::to_string(c.requested));
@@ -64,10 +80,8 @@ TEST(SetMode, LeavesTheDataAreaTheGeometryReaderUsesOrRefuses) {
     const Registers read = CallVideo(0x0F00);
     EXPECT_EQ(read.al(), c.mode);
     EXPECT_EQ(PeekByte(0x40, 0x49), c.mode);
-    const uint16_t columns = (c.mode <= 1 || c.mode == 4 || c.mode == 5 || c.mode == 13 ||
-                              c.mode == 19)
-                                 ? 40
-                                 : 80;
+    const uint16_t columns =
+        (c.mode <= 1 || c.mode == 4 || c.mode == 5 || c.mode == 13 || c.mode == 19) ? 40 : 80;
     EXPECT_EQ(PeekWord(0x40, 0x4A), columns);
     EXPECT_EQ(read.ah(), columns);
     EXPECT_EQ(read.bh(), 0);
@@ -84,8 +98,8 @@ TEST(SetMode, WritesTheCgaModeControlAndPaletteBytes) {
     const char* machine;
     uint8_t mode, modeControl, palette;
     uint16_t pageSize;
-  } cases[] = {{"cga", 3, 0x29, 0x30, 0x1000}, {"cga", 6, 0x1E, 0x3F, 0x4000},
-               {"cga", 4, 0x2A, 0x30, 0x4000}, {"mda", 7, 0x29, 0x30, 0x1000},
+  } cases[] = {{"cga", 3, 0x29, 0x30, 0x1000},  {"cga", 6, 0x1E, 0x3F, 0x4000},
+               {"cga", 4, 0x2A, 0x30, 0x4000},  {"mda", 7, 0x29, 0x30, 0x1000},
                {"vga", 18, 0x29, 0x30, 0xA000}, {"vga", 1, 0x28, 0x30, 0x0800}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.machine);
@@ -155,7 +169,8 @@ TEST(ClearWindow, TextModesFillTheWindowWithBlanksInTheAttribute) {
 
 TEST(ClearWindow, ScrollsUpAndDown) {
   InstallTestMachine("cga");
-  for (uint16_t row = 0; row < 25; ++row) PokeByte(0xB800, static_cast<uint16_t>(row * 160), 'a' + row);
+  for (uint16_t row = 0; row < 25; ++row)
+    PokeByte(0xB800, static_cast<uint16_t>(row * 160), 'a' + row);
   CallVideo(0x0602, 0x0700, 0x0000, 0x184F);
   EXPECT_EQ(PeekByte(0xB800, 0), 'c');
   EXPECT_EQ(PeekByte(0xB800, 22 * 160), 'a' + 24);

@@ -28,7 +28,10 @@ void CgaCrtcValues(int mode, uint8_t values[16]) {
 }
 
 Cga::Cga(const CardConfig& config)
-    : Adapter(config), memory_(0x4000, 0), crtc_(Crtc6845::kMotorola6845), beam_(config.retraceRuns) {}
+    : Adapter(config),
+      memory_(0x4000, 0),
+      crtc_(Crtc6845::kMotorola6845),
+      beam_(config.retraceRuns) {}
 
 bool Cga::Decodes(uint32_t address) const {
   return address >= kWindowStart && address < kWindowEnd;

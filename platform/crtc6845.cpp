@@ -10,8 +10,6 @@ void Crtc6845::WriteData(uint8_t value) {
   registers_[index_] = value;
 }
 
-uint8_t Crtc6845::ReadData() const {
-  return (readable_ >> index_) & 1 ? registers_[index_] : 0x00;
-}
+uint8_t Crtc6845::ReadData() const { return (readable_ >> index_) & 1 ? registers_[index_] : 0x00; }
 
 }  // namespace platform

@@ -28,10 +28,14 @@ uint8_t RotateRight(uint8_t value, int count) {
 
 uint8_t Combine(uint8_t data, uint8_t latch, int function) {
   switch (function) {
-    case 1: return data & latch;
-    case 2: return data | latch;
-    case 3: return data ^ latch;
-    default: return data;
+    case 1:
+      return data & latch;
+    case 2:
+      return data | latch;
+    case 3:
+      return data ^ latch;
+    default:
+      return data;
   }
 }
 
@@ -87,8 +91,8 @@ EgaVga::Target EgaVga::Locate(uint32_t offset) const {
   } else if ((memoryMode & 0x04) == 0) {  // odd/even: the address's low bit picks the plane
     target.position = offset & (kPlaneSize - 2);
     target.writePlanes = mapMask & ((offset & 1) ? 0x0A : 0x05);
-    target.readPlane = (graphics_[5] & 0x10) ? ((graphics_[4] & 2) | (offset & 1))
-                                             : (graphics_[4] & 3);
+    target.readPlane =
+        (graphics_[5] & 0x10) ? ((graphics_[4] & 2) | (offset & 1)) : (graphics_[4] & 3);
   } else {
     target.position = offset & (kPlaneSize - 1);
     target.writePlanes = mapMask;
@@ -103,7 +107,8 @@ uint8_t EgaVga::ReadResult(const Target& target, const uint8_t latches[4]) const
   // register in every plane the colour don't care register keeps.
   uint8_t result = 0xFF;
   for (int p = 0; p < 4; ++p) {
-    if ((graphics_[7] >> p) & 1) result &= static_cast<uint8_t>(~(latches[p] ^ Spread(graphics_[2], p)));
+    if ((graphics_[7] >> p) & 1)
+      result &= static_cast<uint8_t>(~(latches[p] ^ Spread(graphics_[2], p)));
   }
   return result;
 }
@@ -178,8 +183,14 @@ bool EgaVga::DecodesPort(uint16_t port) const {
   if (port < 0x3C0 || port > 0x3CF) return false;
   if (vga()) return port != 0x3CB && port != 0x3CD;
   switch (port) {
-    case 0x3C0: case 0x3C2: case 0x3C4: case 0x3C5:
-    case 0x3CA: case 0x3CC: case 0x3CE: case 0x3CF:
+    case 0x3C0:
+    case 0x3C2:
+    case 0x3C4:
+    case 0x3C5:
+    case 0x3CA:
+    case 0x3CC:
+    case 0x3CE:
+    case 0x3CF:
       return true;
     default:
       return false;
@@ -202,15 +213,24 @@ uint8_t EgaVga::In(uint16_t port) {
     return port == 0x3C2 ? 0x10 : 0xFF;
   }
   switch (port) {
-    case 0x3C0: return attributeIndex_;
-    case 0x3C1: return attribute_[attributeIndex_ & 0x1F];
-    case 0x3C2: return 0x10;
-    case 0x3C3: return 0x01;
-    case 0x3C4: return sequencerIndex_;
-    case 0x3C5: return sequencer_[sequencerIndex_ & 7];
-    case 0x3C6: return pelMask_;
-    case 0x3C7: return dacReading_ ? 0x03 : 0x00;
-    case 0x3C8: return dacWriteIndex_;
+    case 0x3C0:
+      return attributeIndex_;
+    case 0x3C1:
+      return attribute_[attributeIndex_ & 0x1F];
+    case 0x3C2:
+      return 0x10;
+    case 0x3C3:
+      return 0x01;
+    case 0x3C4:
+      return sequencerIndex_;
+    case 0x3C5:
+      return sequencer_[sequencerIndex_ & 7];
+    case 0x3C6:
+      return pelMask_;
+    case 0x3C7:
+      return dacReading_ ? 0x03 : 0x00;
+    case 0x3C8:
+      return dacWriteIndex_;
     case 0x3C9: {
       const uint8_t value = dac_[dacReadIndex_][dacReadComponent_];
       if (++dacReadComponent_ == 3) {
@@ -219,10 +239,14 @@ uint8_t EgaVga::In(uint16_t port) {
       }
       return value;
     }
-    case 0x3CC: return misc_;
-    case 0x3CE: return graphicsIndex_;
-    case 0x3CF: return graphics_[graphicsIndex_ & 15];
-    default: return 0xFF;
+    case 0x3CC:
+      return misc_;
+    case 0x3CE:
+      return graphicsIndex_;
+    case 0x3CF:
+      return graphics_[graphicsIndex_ & 15];
+    default:
+      return 0xFF;
   }
 }
 
@@ -238,8 +262,12 @@ void EgaVga::Out(uint16_t port, uint8_t value) {
     return;
   }
   switch (port) {
-    case 0x3D8: cgaModeControl_ = value; break;
-    case 0x3D9: cgaColourSelect_ = value; break;
+    case 0x3D8:
+      cgaModeControl_ = value;
+      break;
+    case 0x3D9:
+      cgaColourSelect_ = value;
+      break;
     case 0x3C0:
       if (!attributeFlipFlop_) {
         attributeIndex_ = value & 0x3F;
@@ -248,12 +276,18 @@ void EgaVga::Out(uint16_t port, uint8_t value) {
       }
       attributeFlipFlop_ = !attributeFlipFlop_;
       break;
-    case 0x3C2: misc_ = value; break;
-    case 0x3C4: sequencerIndex_ = value & 7; return;
+    case 0x3C2:
+      misc_ = value;
+      break;
+    case 0x3C4:
+      sequencerIndex_ = value & 7;
+      return;
     case 0x3C5:
       if (sequencerIndex_ <= 4) sequencer_[sequencerIndex_] = value;
       break;
-    case 0x3C6: pelMask_ = value; break;
+    case 0x3C6:
+      pelMask_ = value;
+      break;
     case 0x3C7:
       dacReadIndex_ = value;
       dacReadComponent_ = 0;
@@ -271,7 +305,9 @@ void EgaVga::Out(uint16_t port, uint8_t value) {
         ++dacWriteIndex_;
       }
       break;
-    case 0x3CE: graphicsIndex_ = value & 0x0F; return;
+    case 0x3CE:
+      graphicsIndex_ = value & 0x0F;
+      return;
     case 0x3CF:
       if (graphicsIndex_ <= 8) graphics_[graphicsIndex_] = value;
       break;
@@ -289,22 +325,28 @@ int EgaVga::ModeForRequest(int requested) const {
   if (monochromeDisplay()) {
     if (requested == 7 || requested == 15) return requested;
     // The ROM answers a colour mode on a monochrome display with mode 7.
-    const bool colour = (requested >= 0 && requested <= 6) || requested == 13 ||
-                        requested == 14 || requested == 16;
+    const bool colour =
+        (requested >= 0 && requested <= 6) || requested == 13 || requested == 14 || requested == 16;
     return colour ? 7 : -1;
   }
   return (requested >= 0 && requested <= 6) || (requested >= 13 && requested <= 16) ? requested
-                                                                                     : -1;
+                                                                                    : -1;
 }
 
 int EgaVga::CharacterHeight(int mode) const {
   switch (mode) {
-    case 0: case 1: case 2: case 3:
+    case 0:
+    case 1:
+    case 2:
+    case 3:
       if (vga()) return 16;
       return config().display == DisplayKind::kCgaColour ? 8 : 14;
-    case 7: case 15: case 16:
+    case 7:
+    case 15:
+    case 16:
       return 14;
-    case 17: case 18:
+    case 17:
+    case 18:
       return 16;
     default:
       return 8;
@@ -337,12 +379,24 @@ void EgaVga::LoadDefaultDac(DacSet set) {
       const int falling = high - (high - low) * step / 4;
       int rgb[3];
       switch (sector) {
-        case 0: rgb[0] = high, rgb[1] = rising, rgb[2] = low; break;
-        case 1: rgb[0] = falling, rgb[1] = high, rgb[2] = low; break;
-        case 2: rgb[0] = low, rgb[1] = high, rgb[2] = rising; break;
-        case 3: rgb[0] = low, rgb[1] = falling, rgb[2] = high; break;
-        case 4: rgb[0] = rising, rgb[1] = low, rgb[2] = high; break;
-        default: rgb[0] = high, rgb[1] = low, rgb[2] = falling; break;
+        case 0:
+          rgb[0] = high, rgb[1] = rising, rgb[2] = low;
+          break;
+        case 1:
+          rgb[0] = falling, rgb[1] = high, rgb[2] = low;
+          break;
+        case 2:
+          rgb[0] = low, rgb[1] = high, rgb[2] = rising;
+          break;
+        case 3:
+          rgb[0] = low, rgb[1] = falling, rgb[2] = high;
+          break;
+        case 4:
+          rgb[0] = rising, rgb[1] = low, rgb[2] = high;
+          break;
+        default:
+          rgb[0] = high, rgb[1] = low, rgb[2] = falling;
+          break;
       }
       colour = {static_cast<uint8_t>(rgb[0]), static_cast<uint8_t>(rgb[1]),
                 static_cast<uint8_t>(rgb[2])};
@@ -408,11 +462,12 @@ void EgaVga::ProgramMode(int mode, bool clearMemory) {
   graphicsIndex_ = 8;  // the ROM loads the registers in order
 
   const uint8_t* palette = (monochromeDisplay() && !vga()) || monochromeMode ? kPaletteMono
-                           : (!vga() && lines200)                             ? kPalette200
-                                                                              : kPalette350;
+                           : (!vga() && lines200)                            ? kPalette200
+                                                                             : kPalette350;
   std::memcpy(attribute_, palette, 16);
   uint8_t attributeMode = 0x01;
-  if (text) attributeMode = static_cast<uint8_t>(0x08 | (vga() ? 0x04 : 0x00) | (mode == 7 ? 0x06 : 0));
+  if (text)
+    attributeMode = static_cast<uint8_t>(0x08 | (vga() ? 0x04 : 0x00) | (mode == 7 ? 0x06 : 0));
   if (info->layout == ModeLayout::kLinear256) attributeMode = 0x41;
   attribute_[0x10] = attributeMode;
   attribute_[0x11] = 0x00;
@@ -469,10 +524,14 @@ Rgb EgaVga::ColourOf(int value) const {
   if (monochromeDisplay()) {
     // Bit 3 is the video signal, bit 4 the intensity.
     switch ((entry >> 3) & 3) {
-      case 1: return kMonoNormal;
-      case 3: return kMonoIntense;
-      case 2: return Rgb{0x55, 0x55, 0x55};
-      default: return Rgb{};
+      case 1:
+        return kMonoNormal;
+      case 3:
+        return kMonoIntense;
+      case 2:
+        return Rgb{0x55, 0x55, 0x55};
+      default:
+        return Rgb{};
     }
   }
   const ModeInfo* info = FindModeInfo(mode_);
@@ -484,10 +543,18 @@ Rgb EgaVga::ColourOf(int value) const {
 
 void EgaVga::ScanOut(Picture* picture) const {
   switch (FindModeInfo(mode_)->layout) {
-    case ModeLayout::kText: ScanOutText(picture); break;
-    case ModeLayout::kCga: ScanOutCga(picture); break;
-    case ModeLayout::kPlanar: ScanOutPlanar(picture); break;
-    case ModeLayout::kLinear256: ScanOutLinear(picture); break;
+    case ModeLayout::kText:
+      ScanOutText(picture);
+      break;
+    case ModeLayout::kCga:
+      ScanOutCga(picture);
+      break;
+    case ModeLayout::kPlanar:
+      ScanOutPlanar(picture);
+      break;
+    case ModeLayout::kLinear256:
+      ScanOutLinear(picture);
+      break;
   }
 }
 

@@ -65,9 +65,7 @@ TEST(GraphicsController, PutPixelChangesOnePixelAndNoOther) {
     SCOPED_TRACE(c.machine);
     InstallTestMachine(c.machine);
     EnterPlanarMode(c.mode, c.rows);
-    const struct {
-      int x, y;
-    } pixels[] = {{1, 1}, {9, 6}, {639, c.height - 1}, {320, 100}};
+    const struct { int x, y; } pixels[] = {{1, 1}, {9, 6}, {639, c.height - 1}, {320, 100}};
     for (const auto& p : pixels) {
       PutPixel(p.x, p.y, kForeground);
       for (int dx = -9; dx <= 9; ++dx) {
@@ -204,7 +202,8 @@ TEST(GraphicsController, CgaModesReadBackWhatWasWrittenInTheInterlacedLayout) {
       CallVideo(mode);
       ASSERT_EQ(PeekByte(0x40, 0x49), mode);
       const uint16_t offsets[] = {0, 1, 2, 81, 0x2000, 0x2001, 0x3E7F, 0x1F3F};
-      for (uint16_t offset : offsets) PokeByte(0xB800, offset, static_cast<uint8_t>(offset * 7 + 3));
+      for (uint16_t offset : offsets)
+        PokeByte(0xB800, offset, static_cast<uint8_t>(offset * 7 + 3));
       for (uint16_t offset : offsets) {
         EXPECT_EQ(PeekByte(0xB800, offset), static_cast<uint8_t>(offset * 7 + 3)) << offset;
       }

@@ -1,6 +1,5 @@
 #include "platform/key_codes.h"
 
-
 namespace platform {
 
 namespace {
@@ -39,11 +38,16 @@ char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' +
 
 uint16_t TypedKeyWord(char c) {
   switch (c) {
-    case '\r': return kEnterKey;
-    case '\t': return kTabKey;
-    case '\b': return kBackspaceKey;
-    case 0x1B: return kEscKey;
-    default: break;
+    case '\r':
+      return kEnterKey;
+    case '\t':
+      return kTabKey;
+    case '\b':
+      return kBackspaceKey;
+    case 0x1B:
+      return kEscKey;
+    default:
+      break;
   }
   const KeyCap* cap = FindKeyCap(c);
   return cap != nullptr ? KeyWord(cap->scanCode, static_cast<uint8_t>(c)) : 0;

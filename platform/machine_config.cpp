@@ -27,8 +27,7 @@ constexpr std::array<NamedCard, 11> kNamedCards = {{
 }};
 
 bool UsesEgaVgaRegisters(const CardConfig& card) {
-  return card.kind == CardKind::kEga || card.kind == CardKind::kVga ||
-         card.kind == CardKind::kMcga;
+  return card.kind == CardKind::kEga || card.kind == CardKind::kVga || card.kind == CardKind::kMcga;
 }
 
 std::string KnownNames() {
@@ -95,9 +94,9 @@ bool ParseMachineList(std::string_view list, MachineConfig* config, std::string*
       if (part == card.name) found = &card;
     }
     if (found == nullptr) {
-      *error = part.empty() ? "empty adapter name in \"" + std::string(list) + "\""
-                            : "unknown adapter \"" + std::string(part) + "\" (known: " +
-                                  KnownNames() + ")";
+      *error = part.empty()
+                   ? "empty adapter name in \"" + std::string(list) + "\""
+                   : "unknown adapter \"" + std::string(part) + "\" (known: " + KnownNames() + ")";
       return false;
     }
     CardConfig card;

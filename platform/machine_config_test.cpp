@@ -48,16 +48,11 @@ TEST(ParseMachineList, BadListsAreRefusedWithAReasonAndLeaveTheConfigAlone) {
     const char* list;
     const char* mentions;
   } cases[] = {
-      {"svga", "unknown adapter \"svga\""},
-      {"", "empty adapter name"},
-      {"vga+", "empty adapter name"},
-      {"cga+vga", "two colour adapters"},
-      {"mda+hgc", "two monochrome adapters"},
-      {"hgc+incolor", "two monochrome adapters"},
-      {"vga+ega-mono", "EGA/VGA-class"},
-      {"none+cga", "\"none\" cannot be combined"},
-      {"cga+mda+vga", "at most two"},
-      {"VGA", "unknown adapter"},
+      {"svga", "unknown adapter \"svga\""},   {"", "empty adapter name"},
+      {"vga+", "empty adapter name"},         {"cga+vga", "two colour adapters"},
+      {"mda+hgc", "two monochrome adapters"}, {"hgc+incolor", "two monochrome adapters"},
+      {"vga+ega-mono", "EGA/VGA-class"},      {"none+cga", "\"none\" cannot be combined"},
+      {"cga+mda+vga", "at most two"},         {"VGA", "unknown adapter"},
   };
   for (const auto& c : cases) {
     MachineConfig config;

@@ -49,7 +49,8 @@ TEST(Machine, RomHoldsTheEightByEightFontOfTheFirstHalf) {
   }
   // 'A' is not blank, and the ROM cannot be overwritten.
   uint8_t any = 0;
-  for (int row = 0; row < 8; ++row) any |= PeekByte(kRomFontSegment, kRomFontOffset + 8 * 'A' + row);
+  for (int row = 0; row < 8; ++row)
+    any |= PeekByte(kRomFontSegment, kRomFontOffset + 8 * 'A' + row);
   EXPECT_NE(any, 0);
   const uint8_t before = PeekByte(kRomFontSegment, kRomFontOffset + 8 * 'A');
   PokeByte(kRomFontSegment, kRomFontOffset + 8 * 'A', static_cast<uint8_t>(~before));

@@ -60,14 +60,18 @@ bool Mcga::DecodesPort(uint16_t port) const {
 
 uint8_t Mcga::In(uint16_t port) {
   switch (port) {
-    case 0x3D4: return crtc_.index();
-    case 0x3D5: return crtc_.ReadData();
+    case 0x3D4:
+      return crtc_.index();
+    case 0x3D5:
+      return crtc_.ReadData();
     case 0x3DA:
       beam_.Advance();
       return static_cast<uint8_t>((beam_.horizontal() || beam_.vertical() ? 0x01 : 0) |
                                   (beam_.vertical() ? 0x08 : 0));
-    case 0x3C6: return pelMask_;
-    case 0x3C8: return dacWriteIndex_;
+    case 0x3C6:
+      return pelMask_;
+    case 0x3C8:
+      return dacWriteIndex_;
     case 0x3C9: {
       const uint8_t value = dac_[dacReadIndex_][dacReadComponent_];
       if (++dacReadComponent_ == 3) {
@@ -76,17 +80,28 @@ uint8_t Mcga::In(uint16_t port) {
       }
       return value;
     }
-    default: return 0xFF;
+    default:
+      return 0xFF;
   }
 }
 
 void Mcga::Out(uint16_t port, uint8_t value) {
   switch (port) {
-    case 0x3D4: crtc_.SelectIndex(value); return;
-    case 0x3D5: crtc_.WriteData(value); break;
-    case 0x3D8: modeControl_ = value; break;
-    case 0x3D9: colourSelect_ = value; break;
-    case 0x3C6: pelMask_ = value; break;
+    case 0x3D4:
+      crtc_.SelectIndex(value);
+      return;
+    case 0x3D5:
+      crtc_.WriteData(value);
+      break;
+    case 0x3D8:
+      modeControl_ = value;
+      break;
+    case 0x3D9:
+      colourSelect_ = value;
+      break;
+    case 0x3C6:
+      pelMask_ = value;
+      break;
     case 0x3C7:
       dacReadIndex_ = value;
       dacReadComponent_ = 0;
@@ -102,7 +117,8 @@ void Mcga::Out(uint16_t port, uint8_t value) {
         ++dacWriteIndex_;
       }
       break;
-    default: return;
+    default:
+      return;
   }
   NoteChange();
 }

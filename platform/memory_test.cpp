@@ -19,10 +19,10 @@ struct MirrorCase {
 
 TEST(Memory, VideoWindowsMirrorAsTheCardsDecode) {
   const MirrorCase cases[] = {
-      {"cga", 0xB800, 0x0010, 0xBC00, 0x0010, true},   // 16 KiB mirrored through BFFFh
+      {"cga", 0xB800, 0x0010, 0xBC00, 0x0010, true},  // 16 KiB mirrored through BFFFh
       {"cga", 0xB800, 0x0010, 0xB800, 0x4010, true},
       {"cga", 0xB800, 0x3FFF, 0xBC00, 0x3FFF, true},
-      {"mda", 0xB000, 0x0123, 0xB100, 0x0123, true},   // 4 KiB mirrored through B7FFh
+      {"mda", 0xB000, 0x0123, 0xB100, 0x0123, true},  // 4 KiB mirrored through B7FFh
       {"mda", 0xB000, 0x0123, 0xB700, 0x0123, true},
       {"hgc", 0xB000, 0x0123, 0xB100, 0x0123, false},  // 64 KiB, no mirror
       {"mcga", 0xB800, 0x0010, 0xB800, 0x4010, false},
@@ -42,7 +42,7 @@ TEST(Memory, UndecodedWindowsReadFFAndDropWrites) {
     const char* machine;
     uint16_t segment;
   } cases[] = {
-      {"mda", 0xB800}, {"hgc", 0xB800}, {"cga", 0xB000}, {"cga", 0xA000},
+      {"mda", 0xB800}, {"hgc", 0xB800},      {"cga", 0xB000},  {"cga", 0xA000},
       {"vga", 0xA000},  // text mode: the graphics controller maps B800h only
       {"vga", 0xB000}, {"vga-mono", 0xB800}, {"none", 0xB800}, {"vga", 0xC000},
   };
@@ -78,7 +78,7 @@ TEST(Memory, WordsAreLittleEndianAndRamIsPlain) {
   PokeWord(0x2000, 0x0010, 0xBEEF);
   EXPECT_EQ(PeekByte(0x2000, 0x0010), 0xEF);
   EXPECT_EQ(PeekByte(0x2000, 0x0011), 0xBE);
-  EXPECT_EQ(PeekWord(0x2001, 0x0000), 0xBEEF);  // the same linear address
+  EXPECT_EQ(PeekWord(0x2001, 0x0000), 0xBEEF);         // the same linear address
   EXPECT_EQ(LinearAddress(0xFFFF, 0x0010), 0x00000u);  // wraps at 1 MiB
 }
 

@@ -23,9 +23,12 @@ constexpr uint8_t kConfigUpperPage = 0x02;
 
 uint8_t OwnId(CardKind kind) {
   switch (kind) {
-    case CardKind::kHgcPlus: return 0x10;
-    case CardKind::kInColor: return 0x50;
-    default: return 0x00;
+    case CardKind::kHgcPlus:
+      return 0x10;
+    case CardKind::kInColor:
+      return 0x50;
+    default:
+      return 0x00;
   }
 }
 
@@ -119,8 +122,7 @@ bool MonochromeCard::graphicsShown() const {
 }
 
 int MonochromeCard::pageShown() const {
-  return (hercules() && (modeControl_ & kModePage1) && (configuration_ & kConfigUpperPage)) ? 1
-                                                                                            : 0;
+  return (hercules() && (modeControl_ & kModePage1) && (configuration_ & kConfigUpperPage)) ? 1 : 0;
 }
 
 void MonochromeCard::ScanOut(Picture* picture) const {

@@ -58,9 +58,9 @@ std::optional<EgaInformation> EgaInfo() {
 
 struct ProbeCase {
   const char* machine;
-  int activeCode;    // -1: no display combination service
+  int activeCode;  // -1: no display combination service
   int inactiveCode;
-  int switches;      // -1: no EGA information service
+  int switches;  // -1: no EGA information service
   int egaMono;
   bool colourCrtc;
   bool monoCrtc;
@@ -154,8 +154,8 @@ TEST(StatusPorts, VerticalRetraceComesWithinABoundedNumberOfReadsAndGoes) {
   const struct {
     const char* machine;
     uint16_t port;
-  } cases[] = {{"cga", 0x3DA}, {"ega", 0x3DA}, {"vga", 0x3DA}, {"mcga", 0x3DA},
-               {"ega-mono", 0x3BA}, {"vga-mono", 0x3BA}};
+  } cases[] = {{"cga", 0x3DA},  {"ega", 0x3DA},      {"vga", 0x3DA},
+               {"mcga", 0x3DA}, {"ega-mono", 0x3BA}, {"vga-mono", 0x3BA}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.machine);
     InstallTestMachine(c.machine);
@@ -172,10 +172,10 @@ TEST(Ports, UndecodedPortsReadFFAndIgnoreWrites) {
   const struct {
     const char* machine;
     uint16_t port;
-  } cases[] = {{"cga", 0x3BA}, {"cga", 0x3CF}, {"cga", 0x3B5}, {"mda", 0x3DA},
-               {"mda", 0x3D5}, {"vga", 0x3BA}, {"vga", 0x3B5}, {"vga-mono", 0x3DA},
+  } cases[] = {{"cga", 0x3BA},      {"cga", 0x3CF},      {"cga", 0x3B5},  {"mda", 0x3DA},
+               {"mda", 0x3D5},      {"vga", 0x3BA},      {"vga", 0x3B5},  {"vga-mono", 0x3DA},
                {"vga-mono", 0x3D5}, {"ega-mono", 0x3D4}, {"mcga", 0x3CF}, {"vga", 0x3D8},
-               {"mda", 0x3BF}, {"none", 0x3D5}, {"vga", 0x0278}};
+               {"mda", 0x3BF},      {"none", 0x3D5},     {"vga", 0x0278}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.machine);
     InstallTestMachine(c.machine);

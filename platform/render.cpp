@@ -14,7 +14,8 @@ const Rgb kMonoIntense = {0xFF, 0xFF, 0xFF};
 
 Rgb EgaColour(uint8_t entry) {
   auto level = [entry](int primary, int secondary) {
-    return static_cast<uint8_t>(((entry >> primary) & 1) * 0xAA + ((entry >> secondary) & 1) * 0x55);
+    return static_cast<uint8_t>(((entry >> primary) & 1) * 0xAA +
+                                ((entry >> secondary) & 1) * 0x55);
   };
   return {level(2, 5), level(1, 4), level(0, 3)};
 }

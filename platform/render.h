@@ -32,7 +32,7 @@ inline void SetDot(Picture* picture, int x, int y, Rgb colour) {
 struct TextScreen {
   int columns = 80;
   int rows = 25;
-  int cellWidth = 8;   // 9: the ninth dot column repeats the eighth for C0h-DFh
+  int cellWidth = 8;  // 9: the ninth dot column repeats the eighth for C0h-DFh
   int cellHeight = 8;
   const uint8_t* glyphs = nullptr;  // row r of glyph c at glyphs[c * glyphStride + r]
   int glyphStride = 8;

@@ -129,13 +129,13 @@ TEST(ScanOut, MonochromeAttributes) {
     const Picture picture = ScanOut(CurrentMachine());
     ASSERT_EQ(picture.width, 720);
     ASSERT_EQ(picture.height, 350);
-    EXPECT_EQ(At(picture, 4, 4), kGrey);                            // normal
-    EXPECT_EQ(At(picture, 9 + 4, 4), kWhite);                       // intense
-    EXPECT_EQ(At(picture, 18 + 4, 14 + c.underlineRow), kGrey);     // underline on a blank
+    EXPECT_EQ(At(picture, 4, 4), kGrey);                         // normal
+    EXPECT_EQ(At(picture, 9 + 4, 4), kWhite);                    // intense
+    EXPECT_EQ(At(picture, 18 + 4, 14 + c.underlineRow), kGrey);  // underline on a blank
     EXPECT_EQ(At(picture, 18 + 4, 14 + c.underlineRow - 1), kBlack);
-    EXPECT_EQ(At(picture, 27 + 4, 4), kBlack);                      // reverse: dark glyph
-    EXPECT_EQ(At(picture, 27 + 4, 14 + 4), kGrey);                  // on a lit ground
-    EXPECT_EQ(At(picture, 36 + 4, 4), kBlack);                      // not displayed
+    EXPECT_EQ(At(picture, 27 + 4, 4), kBlack);      // reverse: dark glyph
+    EXPECT_EQ(At(picture, 27 + 4, 14 + 4), kGrey);  // on a lit ground
+    EXPECT_EQ(At(picture, 36 + 4, 4), kBlack);      // not displayed
   }
 }
 
@@ -168,8 +168,11 @@ TEST(ScanOut, PlanarModesGoThroughThePalette) {
     const char* machine;
     uint8_t mode;
     int width, height;
-  } cases[] = {{"vga", 18, 640, 480}, {"vga", 16, 640, 350}, {"ega", 16, 640, 350},
-               {"ega", 14, 640, 200}, {"vga", 13, 320, 200}};
+  } cases[] = {{"vga", 18, 640, 480},
+               {"vga", 16, 640, 350},
+               {"ega", 16, 640, 350},
+               {"ega", 14, 640, 200},
+               {"vga", 13, 320, 200}};
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.machine) + " mode " + std::to_string(c.mode));
     InstallTestMachine(c.machine);

@@ -24,10 +24,14 @@ const std::array<uint8_t, 0x10000> kNoPlane{};
 
 int BiosRank(CardKind kind) {
   switch (kind) {
-    case CardKind::kVga: return 3;
-    case CardKind::kMcga: return 2;
-    case CardKind::kEga: return 1;
-    default: return 0;
+    case CardKind::kVga:
+      return 3;
+    case CardKind::kMcga:
+      return 2;
+    case CardKind::kEga:
+      return 1;
+    default:
+      return 0;
   }
 }
 

@@ -68,7 +68,8 @@ bool ReadGzip(const std::string& path, std::vector<uint8_t>* data) {
   if (file == nullptr) return false;
   uint8_t buffer[65536];
   int n;
-  while ((n = gzread(file, buffer, sizeof buffer)) > 0) data->insert(data->end(), buffer, buffer + n);
+  while ((n = gzread(file, buffer, sizeof buffer)) > 0)
+    data->insert(data->end(), buffer, buffer + n);
   const bool ok = n == 0;
   gzclose(file);
   return ok;
@@ -199,8 +200,9 @@ bool WriteSet(std::FILE* out, const char* name, const Font fonts[3], int set) {
   for (int code = 0; code < 256; ++code) {
     uint8_t rows[32];
     if (!GlyphFor(fonts, set, code, rows)) {
-      std::fprintf(stderr, "make_fonts: no font has a glyph for code page 437 code %02Xh (U+%04X)\n",
-                   code, Cp437()[code][0]);
+      std::fprintf(stderr,
+                   "make_fonts: no font has a glyph for code page 437 code %02Xh (U+%04X)\n", code,
+                   Cp437()[code][0]);
       return false;
     }
     std::fprintf(out, "   ");
