@@ -26,13 +26,24 @@ const double kSmallLimit = platform::ToRealPrecision(1e-12);
 constexpr double kExponentialCeiling = 28;
 constexpr double kExponentialFloor = -10;
 
+inline double Operand(const Real* cell, const Real* previousCell, double previous,
+                      const Real* xCell, double x) {
+  if (cell == previousCell) return previous;
+  if (cell == nullptr) return 0.0;
+  if (cell == xCell) return x;
+  return cell->ToDouble();
+}
+
 Real FailureValue() { return Real(2 * static_cast<int>(scale)); }
 
 // "^" with base a and exponent b, both below the operand limit.
 bool Power(double a, double b, double* outcome) {
-  if (std::trunc(b) == b) {  // a whole exponent
+  // |b| < 1e12 fits in 64 bits, so b is whole exactly when it survives the
+  // round trip through a whole number.
+  const auto whole = static_cast<int64_t>(b);
+  if (static_cast<double>(whole) == b) {
     double product;
-    const auto count = static_cast<int64_t>(std::fabs(b));
+    const int64_t count = whole < 0 ? -whole : whole;
     if (count == 2) {
       // The loop's two steps: 1 * a, which is a, then a * a; |1| and |a| are
       // both below the limit.
@@ -61,20 +72,22 @@ bool Power(double a, double b, double* outcome) {
 
 Real EvaluateFunction(const EvaluationNode* head, Real x) {
   SetTextCursor(1, 1);
-  if (compiledFunction.xCell != nullptr) *compiledFunction.xCell = x;
+  Real* const xCell = compiledFunction.xCell;
+  if (xCell != nullptr) *xCell = x;
+  const double xValue = x.ToDouble();
 
   // Most operands are the result of the node just before (the list is in
-  // postfix order): that value is taken from where it was computed rather
-  // than read back from its cell, which holds exactly the same Real. (Only
-  // a zero may differ, in its sign, and no operation here tells the two
-  // zeros apart in what it stores.)
+  // postfix order) or x: those values are taken from where they were
+  // computed rather than read back from their cells, which hold exactly the
+  // same Reals. (Only a zero may differ, in its sign, and no operation here
+  // tells the two zeros apart in what it stores.)
   const Real* previousCell = nullptr;
   double previous = 0.0;
   for (const EvaluationNode* node = head; node != nullptr && node->op != ' '; node = node->next) {
     const Real* left = node->left;
     const Real* right = node->right;
-    const double a = left == previousCell ? previous : left != nullptr ? left->ToDouble() : 0.0;
-    const double b = right == previousCell ? previous : right != nullptr ? right->ToDouble() : 0.0;
+    const double a = Operand(left, previousCell, previous, xCell, xValue);
+    const double b = Operand(right, previousCell, previous, xCell, xValue);
     if (!(std::fabs(a) < kOperandLimit) || !(std::fabs(b) < kOperandLimit)) {
       return FailureValue();
     }

@@ -24,6 +24,9 @@ void StartPicture(Picture* picture, int width, int height) {
   picture->width = width;
   picture->height = height;
   picture->rgb.assign(static_cast<std::size_t>(width) * height * 3, 0);
+  picture->textColumns = 0;
+  picture->textRows = 0;
+  picture->cells.clear();
 }
 
 namespace {
@@ -62,11 +65,23 @@ CellLook LookOf(uint8_t attribute, const TextScreen& screen, const Rgb colours[1
 
 void DrawTextScreen(const TextScreen& screen, const Rgb colours[16], Picture* picture) {
   StartPicture(picture, screen.columns * screen.cellWidth, screen.rows * screen.cellHeight);
+  picture->textColumns = screen.columns;
+  picture->textRows = screen.rows;
+  picture->cells.resize(static_cast<std::size_t>(screen.columns) * screen.rows);
   for (int row = 0; row < screen.rows; ++row) {
     for (int column = 0; column < screen.columns; ++column) {
       const int cell = row * screen.columns + column;
       const uint8_t character = screen.characters[cell];
       const CellLook look = LookOf(screen.attributes[cell], screen, colours);
+      PictureCell& shown = picture->cells[cell];
+      shown.character = character;
+      shown.glyphRgb[0] = look.glyph.r;
+      shown.glyphRgb[1] = look.glyph.g;
+      shown.glyphRgb[2] = look.glyph.b;
+      shown.groundRgb[0] = look.ground.r;
+      shown.groundRgb[1] = look.ground.g;
+      shown.groundRgb[2] = look.ground.b;
+      shown.underline = look.underline;
       const bool lineGraphics = character >= 0xC0 && character <= 0xDF;
       for (int y = 0; y < screen.cellHeight; ++y) {
         const uint8_t bits = screen.glyphs[character * screen.glyphStride + y];

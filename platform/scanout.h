@@ -8,10 +8,24 @@ namespace platform {
 
 class Machine;
 
+// One character cell of a text screen as it is shown: the colours are those
+// the dots of the glyph and of the ground have on the display.
+struct PictureCell {
+  uint8_t character = 0;
+  uint8_t glyphRgb[3] = {0, 0, 0};
+  uint8_t groundRgb[3] = {0, 0, 0};
+  bool underline = false;
+};
+
 struct Picture {
   int width = 0;
   int height = 0;
   std::vector<uint8_t> rgb;  // width * height * 3 bytes, rows top first
+  // A text mode also gives its cells, row by row, so that a frontend can
+  // show them as characters; graphics modes leave them empty.
+  int textColumns = 0;
+  int textRows = 0;
+  std::vector<PictureCell> cells;
 };
 
 // Text modes from the character/attribute cells with the adapter's font

@@ -14,8 +14,8 @@
 #include "platform/machine.h"
 #include "platform/memory.h"
 #include "platform/scanout.h"
-#include "platform/video.h"
 #include "platform/testing/scripted_host.h"
+#include "platform/video.h"
 #include "shell/program_entry.h"
 
 namespace kurvo::testing {
