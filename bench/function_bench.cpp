@@ -3,7 +3,9 @@
 // Each evaluation benchmark runs over the same 10^6 values of x spread
 // evenly over [-10, 10]; the counter per_eval is the time of one evaluation.
 // Our evaluator keeps every guard and rounds every node to Real; the native
-// lambdas compute the same formula in double with no guard.
+// lambdas compute the same formula in double with no guard. Each loop adds
+// up the values as a double, as a consumer of F(x) would: keeping a Real
+// result in memory would stall the loop on the six-byte store instead.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -99,10 +101,9 @@ void BM_Evaluate(benchmark::State& state, const Formula* formula) {
   const kurvo::EvaluationNode* head = kurvo::compiledFunction.head;
   const std::vector<Real>& xs = RealXs();
   for (auto _ : state) {
-    for (const Real& x : xs) {
-      Real y = kurvo::EvaluateFunction(head, x);
-      benchmark::DoNotOptimize(y);
-    }
+    double sum = 0;
+    for (const Real& x : xs) sum += kurvo::EvaluateFunction(head, x).ToDouble();
+    benchmark::DoNotOptimize(sum);
   }
   SetPerEvaluation(state);
 }
@@ -113,10 +114,13 @@ void RegisterNative(const std::string& name, F f) {
   benchmark::RegisterBenchmark(("Eval/native/" + name).c_str(), [f](benchmark::State& state) {
     const std::vector<double>& xs = Xs();
     for (auto _ : state) {
+      double sum = 0;
       for (double x : xs) {
         double y = f(x);
-        benchmark::DoNotOptimize(y);
+        benchmark::DoNotOptimize(y);  // keeps the compiler from vectorising the loop
+        sum += y;
       }
+      benchmark::DoNotOptimize(sum);
     }
     SetPerEvaluation(state);
   })->Unit(benchmark::kMillisecond);
@@ -168,11 +172,12 @@ void BM_Muparser(benchmark::State& state, const Formula* formula) {
   }
   const std::vector<double>& xs = Xs();
   for (auto _ : state) {
+    double sum = 0;
     for (double value : xs) {
       x = value;
-      double y = parser.Eval();
-      benchmark::DoNotOptimize(y);
+      sum += parser.Eval();
     }
+    benchmark::DoNotOptimize(sum);
   }
   SetPerEvaluation(state);
 }

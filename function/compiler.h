@@ -26,9 +26,13 @@ extern CompiledFunction compiledFunction;
 extern bool compileOk;
 extern bool usesX;
 
-// Sets compiledFunction, compileOk, usesX and textPosition.
+// Sets compiledFunction, compileOk, usesX and textPosition. Takes its
+// cells, nodes and stack entries from the heap of the current machine; the
+// cells and nodes of the previous compile are given back when it starts.
 void CompileFunction(std::string_view text);
 
+// Forgets the Compiled function without touching the heap: call it after
+// installing a new machine (whose heap the old blocks never belonged to).
 void ResetCompilerState();
 
 }  // namespace kurvo

@@ -75,6 +75,8 @@ Real EvaluateFunction(const EvaluationNode* head, Real x) {
   Real* const xCell = compiledFunction.xCell;
   if (xCell != nullptr) *xCell = x;
   const double xValue = x.ToDouble();
+  const Real* const zeroCell = compiledFunction.zeroCell;
+  const Real* const minusOneCell = compiledFunction.minusOneCell;
 
   // Most operands are the result of the node just before (the list is in
   // postfix order) or x: those values are taken from where they were
@@ -85,52 +87,55 @@ Real EvaluateFunction(const EvaluationNode* head, Real x) {
   double previous = 0.0;
   for (const EvaluationNode* node = head; node != nullptr && node->op != ' '; node = node->next) {
     const Real* left = node->left;
-    const Real* right = node->right;
-    const double a = Operand(left, previousCell, previous, xCell, xValue);
-    const double b = Operand(right, previousCell, previous, xCell, xValue);
-    if (!(std::fabs(a) < kOperandLimit) || !(std::fabs(b) < kOperandLimit)) {
-      return FailureValue();
-    }
+    const double b = Operand(node->right, previousCell, previous, xCell, xValue);
+    if (!(std::fabs(b) < kOperandLimit)) return FailureValue();
+    const char op = node->op;
     double outcome;
-    switch (node->op) {
-      case '+':
-        // 0 + b is b exactly: the sum that every text starts with.
-        outcome = a == 0 ? b : platform::RealSum(a, b);
-        break;
-      case '*':
-        // -1 * b is -b exactly: the product that every minus sign makes.
-        outcome = a == -1 ? -b : platform::RealProduct(a, b);
-        break;
-      case '/':
-        if (!(std::fabs(b) >= kSmallLimit)) return FailureValue();
-        outcome = platform::RealQuotient(a, b);
-        break;
-      case '^':
-        if (!Power(a, b, &outcome)) return FailureValue();
-        break;
-      case 'S':
-        outcome = platform::Sin(Real::FromDouble(b)).ToDouble();
-        break;
-      case 'C':
-        outcome = platform::Cos(Real::FromDouble(b)).ToDouble();
-        break;
-      case 'T': {
-        const Real argument = Real::FromDouble(b);
-        const double cosine = platform::Cos(argument).ToDouble();
-        if (cosine == 0) return FailureValue();
-        outcome = platform::RealQuotient(platform::Sin(argument).ToDouble(), cosine);
-        break;
+    if (op == '+' && left == zeroCell) {
+      outcome = b;  // 0 + b is b exactly: the sum that every text starts with
+    } else if (op == '*' && left == minusOneCell) {
+      outcome = -b;  // -1 * b is -b exactly: the product of every minus sign
+    } else {
+      const double a = Operand(left, previousCell, previous, xCell, xValue);
+      if (!(std::fabs(a) < kOperandLimit)) return FailureValue();
+      switch (op) {
+        case '+':
+          outcome = platform::RealSum(a, b);
+          break;
+        case '*':
+          outcome = platform::RealProduct(a, b);
+          break;
+        case '/':
+          if (!(std::fabs(b) >= kSmallLimit)) return FailureValue();
+          outcome = platform::RealQuotient(a, b);
+          break;
+        case '^':
+          if (!Power(a, b, &outcome)) return FailureValue();
+          break;
+        case 'S':
+          outcome = platform::Sin(Real::FromDouble(b)).ToDouble();
+          break;
+        case 'C':
+          outcome = platform::Cos(Real::FromDouble(b)).ToDouble();
+          break;
+        case 'T': {
+          const Real argument = Real::FromDouble(b);
+          const double cosine = platform::Cos(argument).ToDouble();
+          if (cosine == 0) return FailureValue();
+          outcome = platform::RealQuotient(platform::Sin(argument).ToDouble(), cosine);
+          break;
+        }
+        case 'L':
+          if (!(b > 0)) return FailureValue();
+          outcome = platform::Ln(Real::FromDouble(b)).ToDouble();
+          break;
+        case 'E':
+          if (b > kExponentialCeiling) return FailureValue();
+          outcome = b < kExponentialFloor ? 0.0 : platform::Exp(Real::FromDouble(b)).ToDouble();
+          break;
+        default:
+          return FailureValue();  // not a code of the language: never evaluated
       }
-      case 'L':
-        if (!(b > 0)) return FailureValue();
-        outcome = platform::Ln(Real::FromDouble(b)).ToDouble();
-        break;
-      case 'E':
-        if (b > kExponentialCeiling) return FailureValue();
-        outcome = b < kExponentialFloor ? 0.0 : platform::Exp(Real::FromDouble(b)).ToDouble();
-        break;
-      default:
-        return FailureValue();  // not a code of the language: never evaluated
     }
     // outcome is already a Real's value: the conversion is exact.
     *node->result = Real::FromDouble(outcome);

@@ -22,32 +22,35 @@ namespace kurvo {
 // Runs. Otherwise |P| moves strictly one way at every step: for |A| > 1 the
 // exact product |P||A| >= |P| (1 + 2^-39) lies at least one unit of the
 // last place above |P|, so the rounded one is above |P|; likewise below for
-// |A| < 1. With |A| far from 1 that reaches 1e12 or 0 in a few hundred
-// steps at most, which are done one by one. With |A| close to 1 the steps
-// are tiny and may be very many; they are then taken in runs. Write
-// |P| = m * u, with m the 40-bit mantissa (2^39 <= m < 2^40) and u the unit
-// of the last place of P's binade, and |A| = 1 + d/2^39 (1 < |A| < 2) or
-// |A| = 1 - d/2^40 (1/2 <= |A| < 1), d a whole number. The exact product is
-// (m + t) u with t = m d / 2^39, or (m - t) u with t = m d / 2^40. When t
-// lies strictly within 1/2 of a whole number c, and m + c (or m - c) stays
-// strictly inside the binade, the exact product is less than half a unit
-// from (m +- c) u and more than half a unit from every other Real, so the
-// rounded step gives exactly (m +- c) u, whatever the way ties go. Along a
-// run of such steps m changes by c each time and t moves monotonically, so
-// the conditions hold for the whole run as long as they hold for its last
-// step; the run length is the largest one for which t stays inside
-// (c - 1/2, c + 1/2), m +- c stays at least one unit inside the binade,
-// |P| stays below 1e12 before each step, and the count is not exceeded.
-// A tie (t exactly c + 1/2), a binade boundary or a change of c ends the
-// run, and the next step is done by a genuine multiplication. The sign of P
-// only alternates with a negative base, independently of the magnitudes,
-// since rounding to nearest is symmetric.
+// |A| < 1. With |A| >= 2 or |A| < 1/2 the product at least doubles or
+// halves at every step and reaches 1e12 or 0 within about 170 steps. Closer
+// to 1 the steps may be very many, and the closest bases are taken in runs.
+// Write |P| = m * u, with m the 40-bit mantissa (2^39 <= m < 2^40) and u
+// the unit of the last place of P's binade, and |A| = 1 + d/2^39
+// (1 < |A| < 2) or |A| = 1 - d/2^40 (1/2 <= |A| < 1), d a whole number.
+// The exact product is (m + t) u with t = m d / 2^39, or (m - t) u with
+// t = m d / 2^40. When t lies strictly within 1/2 of a whole number c, and
+// m + c (or m - c) stays at least one unit inside the binade, the exact
+// product is less than half a unit from (m +- c) u and more than half a
+// unit from every other Real, so the rounded step gives exactly (m +- c) u,
+// whichever way ties go. Along a run of such steps m changes by c each time
+// and t moves monotonically, so the conditions hold for the whole run as
+// long as they hold for its last step; the run length is the largest for
+// which t stays inside (c - 1/2, c + 1/2), m +- c stays inside the binade,
+// |P| stays below 1e12 before each step and the count is not exceeded.
+// When c changes the next run starts with the new c; a tie (t exactly
+// c +- 1/2) and the edge of a binade are left to a genuine multiplication.
+// The sign of P only alternates with a negative base, whatever the
+// magnitudes do, since rounding to nearest is symmetric.
 //
-// Cost. A run ends when c changes, so a binade takes at most about 2d runs,
-// and at most about 2^40/d single steps; runs are used for d < 2^20, single
-// steps beyond. The worst base thus costs below 10^6 iterations per binade,
-// over at most 40 binades up to 1e12 or about 130 down to 0: a fraction of
-// a second, never the 10^12 steps of the stepwise rule.
+// Cost. c runs through about d values per binade (d to 2d growing, d/2 to d
+// shrinking), so a binade takes about d runs, against about 0.7 * 2^39/d
+// (growing) or 0.7 * 2^40/d (shrinking) single steps. Runs are used where
+// they are the cheaper: d < 2^19 growing, d < 2^20 shrinking. The worst
+// base, about 1 - 2^-20.3 with the largest count, takes some 10^8 cheap
+// iterations over the 128 binades down to 0 (under a second), where the
+// stepwise rule would take 10^12 steps; 0.5^2000, (-1)^40001 or 1.0001^x
+// take microseconds.
 
 namespace {
 
@@ -64,10 +67,11 @@ constexpr uint64_t kFractionMask = (uint64_t{1} << 52) - 1;
 constexpr uint64_t kLowestMantissa = uint64_t{1} << 39;  // 1.0 in the binade
 constexpr uint64_t kMantissaEnd = uint64_t{1} << 40;     // 2.0: the next binade
 constexpr int kBinadeOfOne = 1023;
-// Bases within 2^19 units of the last place of 1 go in runs: closer to 2^20
-// a run averages about two steps, and single steps are cheaper. Below this
-// bound every product in RunLength fits in 64 bits.
-constexpr uint64_t kRunDistance = uint64_t{1} << 19;
+// Bases closer to 1 than these distances go in runs; farther out a run
+// averages fewer than about three steps, and single steps are cheaper.
+// Below them every product in RunLength fits in 64 bits.
+constexpr uint64_t kGrowingRunDistance = uint64_t{1} << 19;
+constexpr uint64_t kShrinkingRunDistance = uint64_t{1} << 20;
 
 struct Parts {
   int binade = 0;         // the double's biased exponent
@@ -116,7 +120,8 @@ Approach ApproachOf(const Parts& base) {
   } else {
     return approach;
   }
-  approach.usable = approach.distance < kRunDistance;
+  approach.usable =
+      approach.distance < (approach.grows ? kGrowingRunDistance : kShrinkingRunDistance);
   return approach;
 }
 
@@ -138,18 +143,21 @@ int64_t RunLength(const Parts& p, const Approach& a, int64_t remaining, uint64_t
     // (m + i c) d < (c + 1/2) 2^shift for the steps i = 0 .. steps-1.
     const uint64_t upper = (2 * c + 1) * half;
     steps = (upper - 1 - md) / stride + 1;
-    // m + steps c <= 2^40 - 1: one unit inside the binade.
-    steps = std::min(steps, (kMantissaEnd - 1 - m) / c);
+    // m + steps c <= 2^40 - 1: one unit inside the binade. (steps c is
+    // below 2^40 + 2^21, so the test cannot overflow; the division is only
+    // needed near the end of a binade.)
+    if (m + steps * c > kMantissaEnd - 1) steps = (kMantissaEnd - 1 - m) / c;
     // Before each step |P| < 1e12: m + (steps-1) c < the limit's mantissa.
-    if (p.binade == kLimit.binade) {
-      steps = std::min(steps, (kLimit.mantissa - 1 - m) / c + 1);
+    if (p.binade == kLimit.binade && steps > 0 && m + (steps - 1) * c >= kLimit.mantissa) {
+      steps = (kLimit.mantissa - 1 - m) / c + 1;
     }
   } else {
     // (m - i c) d > (c - 1/2) 2^shift for the steps i = 0 .. steps-1.
     const uint64_t lower = (2 * c - 1) * half;
     steps = (md - lower - 1) / stride + 1;
     // m - steps c >= 2^39 + 1: one unit inside the binade.
-    steps = m > kLowestMantissa ? std::min(steps, (m - kLowestMantissa - 1) / c) : 0;
+    if (m <= kLowestMantissa) return 0;
+    if (steps * c > m - kLowestMantissa - 1) steps = (m - kLowestMantissa - 1) / c;
   }
   *change = c;
   return static_cast<int64_t>(std::min<uint64_t>(steps, static_cast<uint64_t>(remaining)));

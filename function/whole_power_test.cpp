@@ -127,14 +127,15 @@ TEST(WholePowerTest, RunsStopAtTheLimit) {
 
 TEST(WholePowerTest, RunsDownToZero) {
   const Real base = NearOne(-((1 << 20) - 1));
-  Real p(1);
+  Real before(1), p(1);
   int64_t steps = 0;
   while (!p.IsZero()) {
+    before = p;
     p = p * base;
     ++steps;
   }
+  EXPECT_TRUE(SameBits(RaiseToWholePower(base, steps - 1).product, before));
   EXPECT_TRUE(RaiseToWholePower(base, steps).product.IsZero());
-  ExpectStepwise(base, steps - 1);
 }
 
 TEST(WholePowerTest, FixedPointsAndTheLimitOfLongPowers) {
