@@ -20,7 +20,8 @@ constexpr OptionInfo kOptions[] = {
     {"--trace-ports", Takes::kNothing, true}, {"--realtime", Takes::kNothing, true},
     {"--compile", Takes::kValue, false},      {"--eval", Takes::kValue, false},
     {"--scale", Takes::kValue, false},        {"--help", Takes::kNothing, false},
-    {"--version", Takes::kNothing, false},
+    {"--version", Takes::kNothing, false},    {"--window", Takes::kNothing, true},
+    {"--terminal", Takes::kNothing, true},
 };
 
 const OptionInfo* FindOption(std::string_view name) {
@@ -125,6 +126,12 @@ bool ParseCommandLine(const std::vector<std::string>& args, Options* options, st
       parsed.tracePorts = true;
     } else if (name == "--realtime") {
       parsed.realtime = true;
+    } else if (name == "--window" || name == "--terminal") {
+      if (parsed.screen != Options::Screen::kAuto) {
+        *error = "--window and --terminal cannot be used together";
+        return false;
+      }
+      parsed.screen = name == "--window" ? Options::Screen::kWindow : Options::Screen::kTerminal;
     } else if (name == "--compile") {
       compile = true;
       parsed.formula = value;
@@ -146,6 +153,12 @@ bool ParseCommandLine(const std::vector<std::string>& args, Options* options, st
 
   if (parsed.keys && parsed.keysFile) {
     *error = "--keys and --keys-file cannot be used together";
+    return false;
+  }
+  if ((parsed.keys || parsed.keysFile) && parsed.screen != Options::Screen::kAuto) {
+    *error = std::string(parsed.screen == Options::Screen::kWindow ? "--window" : "--terminal") +
+             " is for interactive runs, so " + (parsed.keys ? "--keys" : "--keys-file") +
+             " cannot go with it";
     return false;
   }
   if (compile && eval) {
@@ -190,12 +203,15 @@ std::string UsageText() {
     machines += word;
   }
   return "Usage: kurvo [OPTION]...\n"
-         "Runs the kurvo function plotter on a virtual PC.\n"
+         "Runs the kurvo function plotter on a virtual PC: in a window, or in the terminal\n"
+         "when no window can be opened, or headless with a key script.\n"
          "\n"
          "  --machine LIST       the display adapters fitted, A or A+B; the first is in use\n"
          "                       at start (default vga).\n" +
          machines +
          "\n"
+         "  --window             show the screen in a window (the default where one opens)\n"
+         "  --terminal           show the screen in this terminal instead of a window\n"
          "  --keys SCRIPT        run headless, taking the keys from SCRIPT\n"
          "  --keys-file FILE     run headless, taking the key script from FILE\n"
          "  --screenshot FILE    at the end, write the screen to FILE as PNG\n"

@@ -22,6 +22,10 @@ struct Options {
   std::optional<std::string> printer;
   bool tracePorts = false;
   bool realtime = false;
+  // Runs without a key script are interactive: a window where one opens,
+  // else the terminal, unless --window or --terminal says which.
+  enum class Screen { kAuto, kWindow, kTerminal };
+  Screen screen = Screen::kAuto;
 
   std::string formula;          // --compile / --eval TEXT
   std::vector<std::string> xs;  // --eval X...

@@ -43,6 +43,14 @@ TEST(CommandLineTest, DefaultsAreAVgaAndNoOutputs) {
   EXPECT_TRUE(MustParse({"--machine", "none"}).machine.cards.empty());
 }
 
+TEST(CommandLineTest, InteractiveRunsChooseTheirScreen) {
+  EXPECT_EQ(MustParse({}).screen, Options::Screen::kAuto);
+  EXPECT_EQ(MustParse({"--window"}).screen, Options::Screen::kWindow);
+  Options terminal = MustParse({"--terminal", "--machine", "cga"});
+  EXPECT_EQ(terminal.screen, Options::Screen::kTerminal);
+  EXPECT_EQ(terminal.machine.cards[0].kind, platform::CardKind::kCga);
+}
+
 TEST(CommandLineTest, EmptyKeyScriptIsAScript) {
   Options options = MustParse({"--keys", ""});
   ASSERT_TRUE(options.keys);
@@ -101,6 +109,11 @@ TEST(CommandLineTest, UsageErrorsNameWhatIsWrong) {
       {{"--scale", "010", "--eval", "x"}, "--scale: '010'"},
       {{"--dump", "d.json", "--compile", "x"}, "--compile runs no virtual PC, so --dump"},
       {{"--machine", "cga", "--eval", "x", "1"}, "--eval runs no virtual PC, so --machine"},
+      {{"--window", "--terminal"}, "--window and --terminal cannot be used together"},
+      {{"--terminal", "--keys", "Enter"}, "--terminal is for interactive runs, so --keys"},
+      {{"--keys-file", "k", "--window"}, "--window is for interactive runs, so --keys-file"},
+      {{"--terminal", "--compile", "x"}, "--compile runs no virtual PC, so --terminal"},
+      {{"--terminal=1"}, "--terminal takes no value"},
   };
   for (const Case& c : cases) {
     Options options;
@@ -130,9 +143,9 @@ TEST(CommandLineTest, UnknownMachineIsNamed) {
 
 TEST(CommandLineTest, UsageTextListsEveryOptionAndMachine) {
   std::string usage = UsageText();
-  for (const char* option :
-       {"--machine", "--keys ", "--keys-file", "--screenshot", "--dump", "--printer",
-        "--trace-ports", "--realtime", "--compile", "--eval", "--scale", "--help", "--version"}) {
+  for (const char* option : {"--machine", "--keys ", "--keys-file", "--screenshot", "--dump",
+                             "--printer", "--trace-ports", "--realtime", "--compile", "--eval",
+                             "--scale", "--help", "--version", "--window", "--terminal"}) {
     EXPECT_NE(usage.find(option), std::string::npos) << option;
   }
   for (const std::string& name : platform::MachineNames()) {

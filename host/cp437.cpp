@@ -3,6 +3,7 @@
 namespace host {
 namespace {
 
+// clang-format off
 // 01h-1Fh show symbols on the PC screen, not control functions.
 constexpr char16_t kLowSymbols[32] = {
     u' ',    u'\u263A', u'\u263B', u'\u2665', u'\u2666', u'\u2663', u'\u2660', u'\u2022',
@@ -37,6 +38,7 @@ constexpr char16_t kHighCharacters[128] = {
     u'\u2261', u'\u00B1', u'\u2265', u'\u2264', u'\u2320', u'\u2321', u'\u00F7', u'\u2248',
     u'\u00B0', u'\u2219', u'\u00B7', u'\u221A', u'\u207F', u'\u00B2', u'\u25A0', u' ',
 };
+// clang-format on
 
 }  // namespace
 

@@ -1,6 +1,6 @@
 // A frontend gives the virtual PC its keys, its sense of time and its
-// printer, and shows the screen: the headless key script now, a window or
-// a terminal later. Every frontend routes the printer through the session.
+// printer, and shows the screen: the headless key script, the window or the
+// terminal. Every frontend routes the printer through the session.
 #pragma once
 
 #include <cstddef>

@@ -1,6 +1,7 @@
 // Writing PNG files through libpng.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -15,7 +16,20 @@ struct PngImage {
   int dotsPerInch = 0;          // 0: no physical size recorded
 };
 
+// A picture of palette indices, one byte a pixel.
+struct PngIndexedImage {
+  int width = 0;
+  int height = 0;
+  std::vector<uint8_t> indices;                 // width * height, rows top first
+  std::vector<std::array<uint8_t, 3>> palette;  // RGB of each index, at most 256
+};
+
 // Writes the image to path. On failure returns false with the reason.
+// Either kind of image goes out with a palette of the colours it uses, at as
+// few bits a pixel as hold them, when it has at most 256 colours (every
+// screen): a fraction of the bytes to filter and compress, and the same
+// colours when read back. Other RGB images go out as RGB, grey ones as grey.
 bool WritePng(const std::string& path, const PngImage& image, std::string* error);
+bool WritePng(const std::string& path, const PngIndexedImage& image, std::string* error);
 
 }  // namespace host

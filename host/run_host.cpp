@@ -7,6 +7,8 @@
 
 #include "host/command_line.h"
 #include "host/headless_frontend.h"
+#include "host/interactive_printer.h"
+#include "host/interactive_start.h"
 #include "host/key_script.h"
 #include "host/kurvo_version.h"
 #include "host/session.h"
@@ -55,15 +57,8 @@ DumpEnd EndOf(const platform::MachineStop& stop) {
 }
 
 // The key script of a headless run, read and parsed in full before anything
-// runs. Runs without one are for an interactive frontend, of which there is
-// none yet.
+// runs.
 bool LoadKeyScript(const Options& options, KeyScript* script, std::string* error) {
-  if (!options.keys && !options.keysFile) {
-    *error =
-        "there is no interactive frontend yet: give the keys as a script with --keys SCRIPT "
-        "or --keys-file FILE";
-    return false;
-  }
   std::string text;
   if (options.keys) {
     text = *options.keys;
@@ -81,17 +76,26 @@ bool LoadKeyScript(const Options& options, KeyScript* script, std::string* error
 int RunVirtualPc(const Options& options, const ProgramEntry& program, std::ostream& err) {
   std::string error;
   KeyScript script;
-  if (!LoadKeyScript(options, &script, &error)) return UsageError(err, error);
+  // Without a key script a person runs it, in a window or the terminal.
+  const bool interactive = !options.keys && !options.keysFile;
+  if (!interactive && !LoadKeyScript(options, &script, &error)) return UsageError(err, error);
   std::unique_ptr<PrinterSink> printer;
   if (options.printer) {
     printer = OpenPrinterSink(*options.printer, err, &error);
     if (!printer) return UsageError(err, error);
+  } else if (interactive) {
+    printer = MakeInteractivePrinter(err);
   } else {
     printer = MakeDiscardingPrinter();
   }
   Session session(std::move(printer), program.reportState, err);
-  std::unique_ptr<Frontend> frontend =
-      std::make_unique<HeadlessFrontend>(session, std::move(script), options.realtime);
+  std::unique_ptr<Frontend> frontend;
+  if (interactive) {
+    frontend = StartInteractiveFrontend(session, options, &error);
+    if (!frontend) return UsageError(err, error);
+  } else {
+    frontend = std::make_unique<HeadlessFrontend>(session, std::move(script), options.realtime);
+  }
 
   platform::Machine& machine = platform::InstallMachine(options.machine);
   machine.SetHost(frontend.get());

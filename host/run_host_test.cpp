@@ -370,8 +370,7 @@ TEST_F(HostRunTest, UsageErrorsExitTwoBeforeAnythingRuns) {
       {{"--bogus"}, "kurvo: unknown option '--bogus'\n"},
       {{"--machine", "vgx", "--keys", ""}, "kurvo: --machine: unknown adapter"},
       {{"--keys", "Enter Bogus Esc"}, "kurvo: key script token 2 'Bogus': unknown key\n"},
-      {{}, "kurvo: there is no interactive frontend yet: give the keys as a script with --keys"},
-      {{"--dump", "d.json"}, "kurvo: there is no interactive frontend yet"},
+      {{"--terminal", "--keys", ""}, "kurvo: --terminal is for interactive runs"},
       {{"--keys-file", missing}, "kurvo: cannot read the key script file"},
       {{"--keys", "", "--printer", dir_.File("no/dir/p.prn")}, "kurvo: cannot open the printer"},
   };

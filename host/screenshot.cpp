@@ -7,12 +7,16 @@ namespace host {
 
 bool WriteScreenshot(const platform::Machine& machine, const std::string& path,
                      std::string* error) {
-  platform::Picture picture = platform::ScanOut(machine);
-  PngImage image;
+  // The palette form: a byte a dot to pack, not three.
+  platform::IndexedPicture picture = platform::ScanOutIndexed(machine);
+  PngIndexedImage image;
   image.width = picture.width;
   image.height = picture.height;
-  image.channels = 3;
-  image.pixels = std::move(picture.rgb);
+  image.indices = std::move(picture.dots);
+  image.palette.resize(picture.paletteSize);
+  for (int i = 0; i < picture.paletteSize; ++i) {
+    image.palette[i] = {picture.palette[i][0], picture.palette[i][1], picture.palette[i][2]};
+  }
   return WritePng(path, image, error);
 }
 

@@ -6,6 +6,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <string_view>
+
 #include "host/testing/temp_dir.h"
 
 extern char** environ;
@@ -32,8 +34,23 @@ ProcessResult RunKurvoProcess(const std::vector<std::string>& args, const std::s
   posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                    0644);
   posix_spawn_file_actions_addchdir_np(&actions, workDir.c_str());
+  // No display to open a window on, so that a run meant to be headless
+  // can never wait for a person.
+  std::vector<std::string> envStrings = {"SDL_VIDEODRIVER=x11"};
+  for (char** entry = environ; *entry != nullptr; ++entry) {
+    std::string_view variable = *entry;
+    if (variable.starts_with("DISPLAY=") || variable.starts_with("WAYLAND_DISPLAY=") ||
+        variable.starts_with("SDL_VIDEODRIVER=")) {
+      continue;
+    }
+    envStrings.emplace_back(variable);
+  }
+  std::vector<char*> env;
+  for (std::string& variable : envStrings) env.push_back(variable.data());
+  env.push_back(nullptr);
+
   pid_t pid = 0;
-  int spawned = posix_spawn(&pid, KURVO_BINARY, &actions, nullptr, argv.data(), environ);
+  int spawned = posix_spawn(&pid, KURVO_BINARY, &actions, nullptr, argv.data(), env.data());
   posix_spawn_file_actions_destroy(&actions);
   if (spawned != 0) return result;
 

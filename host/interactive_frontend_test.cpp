@@ -1,0 +1,99 @@
+#include "host/interactive_frontend.h"
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <sstream>
+#include <vector>
+
+#include "host/printer_sink.h"
+#include "platform/keyboard.h"
+#include "platform/machine.h"
+#include "platform/testing/test_machine.h"
+#include "platform/video.h"
+
+namespace host {
+namespace {
+
+// Each pump hands over the next batch of keys the "person" typed.
+class FakeFrontend : public InteractiveFrontend {
+ public:
+  explicit FakeFrontend(Session& session) : InteractiveFrontend(session) {}
+
+  std::deque<std::vector<uint16_t>> batches;
+  std::vector<int> timeouts;
+  int shows = 0;
+
+  using InteractiveFrontend::RequestRedraw;
+
+ protected:
+  void PumpEvents(platform::Machine& machine, int timeoutMilliseconds) override {
+    (void)machine;
+    timeouts.push_back(timeoutMilliseconds);
+    if (batches.empty()) return;
+    for (uint16_t key : batches.front()) QueueKey(key);
+    batches.pop_front();
+  }
+  void Show(platform::Machine& machine) override {
+    (void)machine;
+    ++shows;
+  }
+};
+
+class InteractiveFrontendTest : public ::testing::Test {
+ protected:
+  InteractiveFrontendTest()
+      : machine_(platform::InstallTestMachine("vga")),
+        session_(MakeDiscardingPrinter(), nullptr, err_),
+        frontend_(session_) {}
+
+  std::ostringstream err_;
+  platform::Machine& machine_;
+  Session session_;
+  FakeFrontend frontend_;
+};
+
+TEST_F(InteractiveFrontendTest, TypingAheadOfAFullBufferLosesNoKey) {
+  std::vector<uint16_t> typed;
+  for (int i = 0; i < 20; ++i) typed.push_back(static_cast<uint16_t>(0x1E61 + i));
+  frontend_.batches.push_back(typed);
+  std::vector<uint16_t> taken;
+  while (taken.size() < typed.size()) {
+    if (machine_.keyboard().Empty()) frontend_.WaitForKey(machine_);
+    EXPECT_LE(machine_.keyboard().Count(), 15);
+    taken.push_back(*machine_.keyboard().Take());
+  }
+  EXPECT_EQ(taken, typed);
+  EXPECT_EQ(frontend_.timeouts, (std::vector<int>{-1})) << "one wait, keys fed as room came";
+}
+
+TEST_F(InteractiveFrontendTest, TheScreenIsDrawnOnlyWhenThePictureChanged) {
+  frontend_.batches = {{0x1C0D}, {0x1C0D}, {0x1C0D}};
+  frontend_.WaitForKey(machine_);
+  machine_.keyboard().Take();
+  EXPECT_EQ(frontend_.shows, 1);
+  frontend_.WaitForKey(machine_);  // nothing changed meanwhile
+  machine_.keyboard().Take();
+  EXPECT_EQ(frontend_.shows, 1);
+  machine_.video().Write(0xB8000, 'A');
+  frontend_.WaitForKey(machine_);
+  machine_.keyboard().Take();
+  EXPECT_EQ(frontend_.shows, 2);
+  frontend_.RequestRedraw();
+  frontend_.KeyTested(machine_);
+  EXPECT_EQ(frontend_.shows, 3);
+}
+
+TEST_F(InteractiveFrontendTest, ADelaySleepsInTheEventWaitAndTakesKeysTypedMeanwhile) {
+  frontend_.batches = {{0x011B}};
+  frontend_.Delay(machine_, 30);
+  ASSERT_FALSE(frontend_.timeouts.empty());
+  for (int timeout : frontend_.timeouts) {
+    EXPECT_GT(timeout, 0);
+    EXPECT_LE(timeout, 30);
+  }
+  EXPECT_EQ(machine_.keyboard().Peek(), std::optional<uint16_t>(0x011B));
+}
+
+}  // namespace
+}  // namespace host

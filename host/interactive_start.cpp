@@ -1,0 +1,36 @@
+#include "host/interactive_start.h"
+
+#include "host/terminal_frontend.h"
+#include "host/window_frontend.h"
+
+namespace host {
+
+std::unique_ptr<Frontend> StartInteractiveFrontend(Session& session, const Options& options,
+                                                   std::string* error) {
+  std::string windowError;
+  if (options.screen != Options::Screen::kTerminal) {
+    std::unique_ptr<WindowFrontend> window = WindowFrontend::Open(session, &windowError);
+    if (window) return window;
+    if (options.screen == Options::Screen::kWindow) {
+      *error = "cannot open a window: " + windowError;
+      return nullptr;
+    }
+  }
+  // The terminal shows the screen on standard output, where printer bytes
+  // would only scramble it.
+  if (options.printer && *options.printer == "-") {
+    *error = "--printer - writes to standard output, which shows the screen in a terminal run";
+    return nullptr;
+  }
+  std::string terminalError;
+  std::unique_ptr<TerminalFrontend> terminal = TerminalFrontend::Open(session, &terminalError);
+  if (terminal) return terminal;
+  *error = (options.screen == Options::Screen::kTerminal
+                ? std::string()
+                : "no window could be opened (" + windowError + ") and ") +
+           "no terminal to run in (" + terminalError +
+           "); give the keys as a script with --keys SCRIPT or --keys-file FILE";
+  return nullptr;
+}
+
+}  // namespace host

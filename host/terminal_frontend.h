@@ -1,0 +1,47 @@
+// The terminal frontend: the virtual PC's screen drawn in the terminal
+// (text as text, graphics as braille), redrawn on resize, keys read in raw
+// mode. Used when no window can be opened, or on --terminal.
+#pragma once
+
+#include <chrono>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "host/interactive_frontend.h"
+#include "host/terminal_keys.h"
+#include "host/terminal_mode.h"
+#include "platform/scanout.h"
+
+namespace host {
+
+class TerminalFrontend : public InteractiveFrontend {
+ public:
+  // Takes over the terminal on standard input and output. Returns nullptr
+  // with the reason when they are no terminal.
+  static std::unique_ptr<TerminalFrontend> Open(Session& session, std::string* error);
+
+  void Finish(platform::Machine& machine, const platform::MachineStop& stop) override;
+
+ protected:
+  void PumpEvents(platform::Machine& machine, int timeoutMilliseconds) override;
+  void Show(platform::Machine& machine) override;
+
+ private:
+  TerminalFrontend(Session& session, std::unique_ptr<TerminalMode> mode);
+  // Writes the rows that differ from those on the screen (all of them
+  // after a resize).
+  void Draw(bool whole);
+  void ReadKeys(platform::Machine& machine);
+  void QueueAll(const std::vector<uint16_t>& keys);
+
+  std::unique_ptr<TerminalMode> mode_;
+  TerminalKeyDecoder decoder_;
+  std::chrono::steady_clock::time_point pendingSince_;
+  platform::Picture picture_;
+  std::vector<std::string> shownRows_;
+  int columns_ = 80;
+  int rows_ = 24;
+};
+
+}  // namespace host

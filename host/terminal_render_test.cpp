@@ -1,0 +1,150 @@
+#include "host/terminal_render.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace host {
+namespace {
+
+// A text screen of blank cells, light grey on black.
+platform::Picture TextPicture(int columns, int rows) {
+  platform::Picture picture;
+  picture.width = columns * 8;
+  picture.height = rows * 8;
+  picture.rgb.assign(static_cast<std::size_t>(picture.width) * picture.height * 3, 0);
+  picture.rgb[0] = 0xAA;  // not all black: the display is on
+  picture.textColumns = columns;
+  picture.textRows = rows;
+  picture.cells.resize(static_cast<std::size_t>(columns) * rows);
+  for (platform::PictureCell& cell : picture.cells) {
+    cell.character = ' ';
+    cell.glyphRgb[0] = cell.glyphRgb[1] = cell.glyphRgb[2] = 0xAA;
+  }
+  return picture;
+}
+
+void Put(platform::Picture* picture, int column, int row, const std::string& text) {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    picture->cells[row * picture->textColumns + column + i].character =
+        static_cast<uint8_t>(text[i]);
+  }
+}
+
+// The characters of a row with the escape sequences taken out.
+std::string Plain(const std::string& row) {
+  std::string out;
+  for (std::size_t i = 0; i < row.size(); ++i) {
+    if (row[i] == '\x1b') {
+      while (i < row.size() && row[i] != 'm') ++i;
+      continue;
+    }
+    out += row[i];
+  }
+  return out;
+}
+
+platform::Picture GraphicsPicture(int width, int height) {
+  platform::Picture picture;
+  picture.width = width;
+  picture.height = height;
+  picture.rgb.assign(static_cast<std::size_t>(width) * height * 3, 0);
+  return picture;
+}
+
+void Dot(platform::Picture* picture, int x, int y, uint8_t r, uint8_t g, uint8_t b) {
+  uint8_t* at = &picture->rgb[(static_cast<std::size_t>(y) * picture->width + x) * 3];
+  at[0] = r, at[1] = g, at[2] = b;
+}
+
+TEST(TerminalRenderTest, TextModesAreTheirCharactersInTheirColours) {
+  platform::Picture picture = TextPicture(10, 3);
+  Put(&picture, 0, 0, "Kurvo");
+  picture.cells[6].character = 0xC4;  // a box-drawing line
+  picture.cells[7].character = 0x03;  // a heart
+  // Yellow on blue.
+  platform::PictureCell& cell = picture.cells[10];
+  cell.character = 'X';
+  cell.glyphRgb[0] = 0xFF, cell.glyphRgb[1] = 0xFF, cell.glyphRgb[2] = 0x55;
+  cell.groundRgb[0] = 0, cell.groundRgb[1] = 0, cell.groundRgb[2] = 0xAA;
+
+  std::vector<std::string> rows = RenderTerminalRows(picture, 12, 4);
+  ASSERT_EQ(rows.size(), 4u);
+  EXPECT_EQ(Plain(rows[0]), "Kurvo \u2500\u2665    ");
+  EXPECT_EQ(Plain(rows[1]), "X           ");
+  EXPECT_NE(rows[1].find("\x1b[0;93;44mX"), std::string::npos) << rows[1];
+  EXPECT_NE(rows[0].find("\x1b[0;37;40mK"), std::string::npos) << rows[0];
+  EXPECT_EQ(Plain(rows[3]), std::string(12, ' '));
+}
+
+TEST(TerminalRenderTest, AShortTerminalLeavesOutBlankRowsFirstAndKeepsTheLast) {
+  platform::Picture picture = TextPicture(20, 6);
+  Put(&picture, 0, 0, "title");
+  Put(&picture, 0, 2, "text");
+  Put(&picture, 0, 5, "Hit any key");
+  std::vector<std::string> rows = RenderTerminalRows(picture, 20, 3);
+  ASSERT_EQ(rows.size(), 3u);
+  EXPECT_EQ(Plain(rows[0]).substr(0, 5), "title");
+  EXPECT_EQ(Plain(rows[1]).substr(0, 4), "text");
+  EXPECT_EQ(Plain(rows[2]).substr(0, 11), "Hit any key");
+
+  // With no blank rows to spare, the rows above the last one go.
+  platform::Picture full = TextPicture(5, 6);
+  for (int r = 0; r < 6; ++r) Put(&full, 0, r, std::string(1, static_cast<char>('0' + r)));
+  rows = RenderTerminalRows(full, 5, 4);
+  EXPECT_EQ(Plain(rows[0]), "0    ");
+  EXPECT_EQ(Plain(rows[1]), "1    ");
+  EXPECT_EQ(Plain(rows[2]), "2    ");
+  EXPECT_EQ(Plain(rows[3]), "5    ");
+}
+
+TEST(TerminalRenderTest, AllBlackIsABlankScreen) {
+  platform::Picture picture = TextPicture(4, 2);
+  Put(&picture, 0, 0, "hid");
+  picture.rgb.assign(picture.rgb.size(), 0);  // video signal off
+  for (const std::string& row : RenderTerminalRows(picture, 4, 2)) EXPECT_EQ(Plain(row), "    ");
+}
+
+TEST(TerminalRenderTest, GraphicsAreBrailleDotsInTheForegroundColour) {
+  // 64x48 dots on a 32x12 terminal: one dot per braille dot.
+  ASSERT_EQ(FitBrailleBox(32, 12).columns, 32);
+  ASSERT_EQ(FitBrailleBox(32, 12).rows, 12);
+  platform::Picture picture = GraphicsPicture(64, 48);
+  Dot(&picture, 0, 0, 0x55, 0xFF, 0xFF);    // top left dot, light cyan
+  Dot(&picture, 63, 47, 0x55, 0xFF, 0xFF);  // bottom right dot
+  std::vector<std::string> rows = RenderTerminalRows(picture, 32, 12);
+  ASSERT_EQ(rows.size(), 12u);
+  EXPECT_EQ(rows[0].find("\x1b[0;96;40m\u2801"), std::string("\x1b[0m").size()) << rows[0];
+  EXPECT_NE(rows[11].find("\u2880"), std::string::npos) << rows[11];
+  EXPECT_EQ(Plain(rows[5]), std::string(32, ' '));
+}
+
+TEST(TerminalRenderTest, ShrunkGraphicsKeepThinLinesAndTheShape) {
+  // 640x200 on a 80x24 terminal: 4:3 takes 64 columns, centred.
+  BrailleBox box = FitBrailleBox(80, 24);
+  EXPECT_EQ(box.columns, 64);
+  EXPECT_EQ(box.rows, 24);
+  EXPECT_EQ(FitBrailleBox(200, 30).columns, 80);
+  EXPECT_EQ(FitBrailleBox(200, 30).rows, 30);
+
+  platform::Picture picture = GraphicsPicture(640, 200);
+  for (int x = 0; x < 640; x += 2) Dot(&picture, x, 100, 0xFF, 0xFF, 0xFF);  // a dotted axis
+  std::vector<std::string> rows = RenderTerminalRows(picture, 80, 24);
+  int lit = 0;
+  for (const std::string& row : rows) {
+    std::string plain = Plain(row);
+    // Every cell of the axis row shows the line.
+    for (std::size_t i = 0; i + 2 < plain.size(); ++i) {
+      if (static_cast<unsigned char>(plain[i]) == 0xE2 &&
+          (static_cast<unsigned char>(plain[i + 1]) & 0xFC) == 0xA0) {
+        ++lit;
+      }
+    }
+  }
+  EXPECT_EQ(lit, 64);
+  EXPECT_EQ(Plain(rows[12]).substr(0, 8), std::string(8, ' ')) << "the box is centred";
+}
+
+}  // namespace
+}  // namespace host

@@ -1,0 +1,49 @@
+// The window frontend (SDL2): the adapter's picture scaled to the window
+// in the display's 4:3 shape with crisp pixels, the person's keys as the
+// BIOS gives them, F11 for full screen, F12 for a screenshot in the
+// current folder. Closing the window ends the run (exit code 0).
+#pragma once
+
+#include <SDL.h>
+
+#include <memory>
+#include <string>
+
+#include "host/interactive_frontend.h"
+
+namespace host {
+
+class WindowFrontend : public InteractiveFrontend {
+ public:
+  // Opens the window. Returns nullptr with the reason when there is no
+  // display to open it on.
+  static std::unique_ptr<WindowFrontend> Open(Session& session, std::string* error);
+  ~WindowFrontend() override;
+
+  void Finish(platform::Machine& machine, const platform::MachineStop& stop) override;
+
+ protected:
+  void PumpEvents(platform::Machine& machine, int timeoutMilliseconds) override;
+  void Show(platform::Machine& machine) override;
+
+ private:
+  explicit WindowFrontend(Session& session) : InteractiveFrontend(session) {}
+  // True when the event gave the PC a key.
+  bool Handle(platform::Machine& machine, const SDL_Event& event);
+  // The texture again, into the 4:3 box that fits the window.
+  void Draw();
+  void SaveScreenshot(platform::Machine& machine);
+  void Close();
+
+  SDL_Window* window_ = nullptr;
+  SDL_Renderer* renderer_ = nullptr;
+  SDL_Texture* texture_ = nullptr;
+  int textureWidth_ = 0;
+  int textureHeight_ = 0;
+  // The key press just handled gave the PC its key (or none); the text
+  // input the desktop makes of it is not typed again.
+  bool swallowText_ = false;
+  bool fullscreen_ = false;
+};
+
+}  // namespace host

@@ -1,0 +1,157 @@
+// kurvo in a terminal, driven as a person would: a tmux pane as the
+// terminal, keys sent with send-keys, the screen read back with
+// capture-pane.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "host/testing/temp_dir.h"
+#include "tests/child_process.h"
+
+namespace kurvo_tests {
+namespace {
+
+class TerminalFrontendTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!OnPath("tmux")) GTEST_SKIP() << "tmux is not installed (Debian package tmux)";
+    socket_ = "kurvo-test-" + std::to_string(::getpid());
+  }
+  void TearDown() override {
+    if (!socket_.empty()) Tmux({"kill-server"});
+  }
+
+  std::optional<std::string> Tmux(std::vector<std::string> args) {
+    args.insert(args.begin(), {"tmux", "-L", socket_, "-f", "/dev/null"});
+    return RunTool(args, {"TMUX="});
+  }
+
+  // Runs kurvo with the arguments in a pane of that size. The pane's shell
+  // notes the terminal settings before and after and kurvo's exit code,
+  // then stays, so that the pane can still be looked at.
+  // With errorsToPane, standard error is the terminal too.
+  void StartKurvo(const std::string& arguments, int columns, int rows, bool errorsToPane = false) {
+    const std::string script = "stty -g > before.txt; '" + std::string(KURVO_BINARY) + "' " +
+                               arguments + (errorsToPane ? "" : " 2> err.txt") +
+                               "; echo $? > code.txt; stty -g > after.txt; exec sleep 60";
+    ASSERT_TRUE(Tmux({"new-session", "-d", "-s", "k", "-x", std::to_string(columns), "-y",
+                      std::to_string(rows), "-c", dir_.path(), "sh", "-c", script}));
+  }
+
+  std::string Pane() { return Tmux({"capture-pane", "-p", "-t", "k"}).value_or(""); }
+  bool PaneShows(const std::string& text, int timeoutMilliseconds = 15000) {
+    return WaitUntil(timeoutMilliseconds, [&] { return Pane().find(text) != std::string::npos; });
+  }
+  void Keys(const std::vector<std::string>& keys) {
+    std::vector<std::string> args = {"send-keys", "-t", "k"};
+    args.insert(args.end(), keys.begin(), keys.end());
+    ASSERT_TRUE(Tmux(args));
+  }
+  std::string Code() {
+    std::string code;
+    WaitUntil(15000, [&] {
+      code = host_testing::ReadFile(dir_.File("after.txt")).empty()
+                 ? ""
+                 : host_testing::ReadFile(dir_.File("code.txt"));
+      return !code.empty();
+    });
+    return code;
+  }
+  // kurvo's process: the child of the pane's shell.
+  pid_t KurvoPid() {
+    std::string shell = Tmux({"display-message", "-p", "-t", "k", "#{pane_pid}"}).value_or("");
+    std::optional<std::string> child = RunTool({"pgrep", "-P", shell.substr(0, shell.find('\n'))});
+    return child ? std::atoi(child->c_str()) : -1;
+  }
+
+  std::string socket_;
+  host_testing::TempDir dir_;
+};
+
+TEST_F(TerminalFrontendTest, TitleGraphicsAndQuitLeaveTheTerminalAsItWas) {
+  StartKurvo("--terminal", 100, 30);
+  ASSERT_TRUE(PaneShows(" Kurvo ")) << Pane();
+  ASSERT_TRUE(PaneShows("Hit any key to continue")) << Pane();
+
+  // Smaller than the title screen: a blank row gives way, the text stays.
+  ASSERT_TRUE(Tmux({"resize-window", "-t", "k", "-x", "80", "-y", "24"}));
+  ASSERT_TRUE(PaneShows("Hit any key to continue")) << Pane();
+  EXPECT_NE(Pane().find(" Kurvo "), std::string::npos) << Pane();
+
+  // The graphics screen: braille cells.
+  Keys({"Enter"});
+  ASSERT_TRUE(PaneShows("\xe2\xa0")) << Pane();
+  EXPECT_EQ(Tmux({"display-message", "-p", "-t", "k", "#{alternate_on}"}), "1\n");
+
+  // Alt-Q comes as Esc q; the closing screen waits for a key.
+  Keys({"M-q"});
+  ASSERT_TRUE(PaneShows("Thank you for using Kurvo.")) << Pane();
+  Keys({"x"});
+  EXPECT_EQ(Code(), "0\n") << Pane() << host_testing::ReadFile(dir_.File("err.txt"));
+  EXPECT_EQ(host_testing::ReadFile(dir_.File("after.txt")),
+            host_testing::ReadFile(dir_.File("before.txt")));
+  EXPECT_EQ(Tmux({"display-message", "-p", "-t", "k", "#{alternate_on}"}), "0\n");
+}
+
+TEST_F(TerminalFrontendTest, CtrlCIsAKeyNotASignal) {
+  StartKurvo("--terminal", 100, 30);
+  ASSERT_TRUE(PaneShows("Hit any key to continue")) << Pane();
+  Keys({"Enter"});
+  ASSERT_TRUE(PaneShows("\xe2\xa0")) << Pane();
+  // The command loop ends the program on it.
+  Keys({"C-c"});
+  EXPECT_EQ(Code(), "0\n") << Pane();
+  EXPECT_EQ(host_testing::ReadFile(dir_.File("after.txt")),
+            host_testing::ReadFile(dir_.File("before.txt")));
+}
+
+TEST_F(TerminalFrontendTest, PrintsToAPngAndSaysWhereOnceTheScreenIsGivenBack) {
+  StartKurvo("--terminal", 100, 30, true);
+  ASSERT_TRUE(PaneShows("Hit any key to continue")) << Pane();
+  Keys({"Enter"});
+  ASSERT_TRUE(PaneShows("\xe2\xa0")) << Pane();
+  Keys({"M-o"});
+  const std::string page = dir_.File("kurvo-print-1.png");
+  int width = 0;
+  int height = 0;
+  ASSERT_TRUE(WaitUntil(30000, [&] { return host_testing::ReadPngSize(page, &width, &height); }));
+  EXPECT_EQ(width, 1920);
+  // Held back while the screen is kurvo's, the message would be lost with
+  // the alternate screen.
+  EXPECT_EQ(Pane().find("kurvo: printed to"), std::string::npos) << Pane();
+  Keys({"M-q"});
+  ASSERT_TRUE(PaneShows("Thank you for using Kurvo.")) << Pane();
+  Keys({"x"});
+  EXPECT_EQ(Code(), "0\n");
+  EXPECT_TRUE(PaneShows("kurvo: printed to " + page)) << Pane();
+}
+
+TEST_F(TerminalFrontendTest, SignalsAndCrashesGiveTheTerminalBack) {
+  struct Case {
+    int signal;
+    const char* code;
+  };
+  for (const Case& c : {Case{SIGTERM, "143\n"}, Case{SIGHUP, "129\n"}, Case{SIGSEGV, "139\n"}}) {
+    StartKurvo("--terminal", 100, 30);
+    ASSERT_TRUE(PaneShows("Hit any key to continue")) << Pane();
+    const pid_t kurvo = KurvoPid();
+    ASSERT_GT(kurvo, 0);
+    ASSERT_EQ(::kill(kurvo, c.signal), 0);
+    EXPECT_EQ(Code(), c.code) << strsignal(c.signal);
+    EXPECT_EQ(host_testing::ReadFile(dir_.File("after.txt")),
+              host_testing::ReadFile(dir_.File("before.txt")))
+        << strsignal(c.signal);
+    EXPECT_EQ(Tmux({"display-message", "-p", "-t", "k", "#{alternate_on}"}), "0\n")
+        << strsignal(c.signal);
+    Tmux({"kill-server"});
+    for (const char* name : {"code.txt", "after.txt", "before.txt"}) {
+      ::unlink(dir_.File(name).c_str());
+    }
+  }
+}
+
+}  // namespace
+}  // namespace kurvo_tests

@@ -1,0 +1,250 @@
+// kurvo in a window, driven as a person would: a virtual X server (Xvfb),
+// keys typed with xdotool, the window closed as a window manager closes it.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <iostream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "host/testing/json_reader.h"
+#include "host/testing/temp_dir.h"
+#include "tests/child_process.h"
+#include "tests/image_files.h"
+#include "tests/x_close_window.h"
+
+namespace kurvo_tests {
+namespace {
+
+using host_testing::JsonValue;
+
+class WindowFrontendTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (const char* tool : {"Xvfb", "xdotool"}) {
+      if (!OnPath(tool)) {
+        GTEST_SKIP() << tool << " is not installed (Debian packages xvfb and xdotool)";
+      }
+    }
+    int fds[2];
+    ASSERT_EQ(::pipe2(fds, O_CLOEXEC), 0);
+    ChildSetup setup;
+    setup.args = {"Xvfb", "-displayfd", "3", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"};
+    setup.fd3 = fds[1];
+    ASSERT_TRUE(xvfb_.Start(setup));
+    ::close(fds[1]);
+    // The server names its display once it is ready for clients.
+    std::string number;
+    pollfd ready = {fds[0], POLLIN, 0};
+    char c;
+    while (::poll(&ready, 1, 15000) > 0 && ::read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+    ::close(fds[0]);
+    ASSERT_FALSE(number.empty()) << "Xvfb did not start";
+    display_ = ":" + number;
+  }
+
+  std::optional<std::string> Xdotool(std::vector<std::string> args) {
+    args.insert(args.begin(), "xdotool");
+    return RunTool(args, {"DISPLAY=" + display_});
+  }
+
+  std::map<std::string, int> WindowGeometry(const std::string& window) {
+    std::map<std::string, int> geometry;
+    std::optional<std::string> shell = Xdotool({"getwindowgeometry", "--shell", window});
+    std::istringstream lines(shell.value_or(""));
+    std::string line;
+    while (std::getline(lines, line)) {
+      const std::size_t equals = line.find('=');
+      if (equals != std::string::npos) {
+        geometry[line.substr(0, equals)] = std::atoi(line.c_str() + equals + 1);
+      }
+    }
+    return geometry;
+  }
+
+  Child xvfb_;
+  std::string display_;
+  host_testing::TempDir dir_;
+};
+
+uint32_t MostCommonColour(const RgbImage& image, uint32_t except) {
+  std::map<uint32_t, int> counts;
+  for (int y = 0; y < image.height; ++y) {
+    for (int x = 0; x < image.width; ++x) ++counts[image.At(x, y)];
+  }
+  uint32_t best = 0;
+  int bestCount = -1;
+  for (const auto& [colour, count] : counts) {
+    if (colour != except && count > bestCount) {
+      best = colour;
+      bestCount = count;
+    }
+  }
+  return best;
+}
+
+int Field(const JsonValue& dump, const char* name) {
+  const JsonValue* program = dump.Find("program");
+  const JsonValue* geometry = program ? program->Find("geometry") : nullptr;
+  const JsonValue* value = geometry ? geometry->Find(name) : nullptr;
+  return value ? static_cast<int>(value->number) : -1;
+}
+
+TEST_F(WindowFrontendTest, TypedFormulaIsPlottedAndClosingTheWindowEndsTheRun) {
+  Child kurvo;
+  ChildSetup setup;
+  setup.args = {KURVO_BINARY, "--dump", "end.json"};
+  setup.workDir = dir_.path();
+  // Under the leak checker: what the desktop's libraries (D-Bus, reached
+  // through SDL) keep until the process ends is theirs, not kurvo's.
+  const std::string suppressions = dir_.File("lsan-suppressions.txt");
+  host_testing::WriteFile(suppressions, "leak:libdbus-1.so\nleak:libubsan.so\n");
+  setup.setEnv = {"DISPLAY=" + display_,
+                  "LSAN_OPTIONS=suppressions=" + suppressions + ":print_suppressions=0"};
+  setup.unsetEnv = {"WAYLAND_DISPLAY", "SDL_VIDEODRIVER"};
+  setup.stderrPath = dir_.File("err.txt");
+  ASSERT_TRUE(kurvo.Start(setup));
+
+  std::string window;
+  ASSERT_TRUE(
+      WaitUntil(15000,
+                [&] {
+                  std::optional<std::string> found = Xdotool({"search", "--name", "^kurvo$"});
+                  if (!found || found->empty()) return false;
+                  window = found->substr(0, found->find('\n'));
+                  return true;
+                }))
+      << "no kurvo window: " << host_testing::ReadFile(setup.stderrPath);
+
+  // A window wider than 4:3: the picture keeps its shape in the middle.
+  ASSERT_TRUE(Xdotool({"windowsize", "--sync", window, "1000", "600"}));
+  ASSERT_TRUE(Xdotool({"windowfocus", "--sync", window}));
+  ASSERT_TRUE(Xdotool({"key", "--delay", "100", "Return", "alt+f"}));
+  ASSERT_TRUE(Xdotool({"type", "--delay", "40", "(x/2)+Sin(x)"}));
+  ASSERT_TRUE(Xdotool({"key", "--delay", "100", "Return", "alt+p", "F12"}));
+
+  // F12 waits its turn behind Alt-P, so the screenshot shows the plot.
+  std::string err;
+  ASSERT_TRUE(WaitUntil(20000, [&] {
+    err = host_testing::ReadFile(setup.stderrPath);
+    return err.find("kurvo: screenshot saved to ") != std::string::npos;
+  })) << err;
+  EXPECT_NE(err.find(dir_.File("kurvo-screen-1.png")), std::string::npos) << err;
+  RgbImage shot;
+  std::string error;
+  ASSERT_TRUE(ReadPngRgb(dir_.File("kurvo-screen-1.png"), &shot, &error)) << error;
+  ASSERT_EQ(shot.width, 640);
+  ASSERT_EQ(shot.height, 480);
+
+  // What the window shows: the picture stretched into the 4:3 box of the
+  // window (800x600 in 1000x600), black around it, nearest pixels.
+  if (OnPath("xwd")) {
+    std::optional<std::string> dump = RunTool({"xwd", "-root", "-silent"}, {"DISPLAY=" + display_});
+    RgbImage root;
+    ASSERT_TRUE(dump && ParseXwd(*dump, &root, &error)) << error;
+    std::map<std::string, int> at = WindowGeometry(window);
+    ASSERT_EQ(at["WIDTH"], 1000);
+    ASSERT_EQ(at["HEIGHT"], 600);
+    const int boxX = at["X"] + 100;
+    const int boxY = at["Y"];
+    int same = 0;
+    int samples = 0;
+    for (int sy = 1; sy < 480; sy += 7) {
+      for (int sx = 1; sx < 640; sx += 5) {
+        const int x = boxX + (2 * sx + 1) * 800 / 1280;
+        const int y = boxY + (2 * sy + 1) * 600 / 960;
+        ++samples;
+        same += root.At(x, y) == shot.At(sx, sy);
+      }
+    }
+    EXPECT_GT(same, samples * 97 / 100) << same << " of " << samples;
+    EXPECT_EQ(root.At(at["X"] + 50, at["Y"] + 300), 0u) << "black beside the box";
+    EXPECT_NE(root.At(at["X"] + 110, at["Y"] + 300), 0u) << "the picture inside it";
+  } else {
+    std::cout
+        << "[  NOTE    ] xwd (Debian x11-apps) is missing: the window itself is not checked\n";
+  }
+
+  ASSERT_TRUE(SendDeleteWindow(display_, std::stoul(window)));
+  EXPECT_EQ(kurvo.Wait(15000), 0) << host_testing::ReadFile(setup.stderrPath);
+
+  JsonValue dump;
+  ASSERT_TRUE(host_testing::ParseJson(host_testing::ReadFile(dir_.File("end.json")), &dump, &error))
+      << error;
+  EXPECT_EQ(dump.Find("end")->string, "closed");
+  ASSERT_EQ(Field(dump, "pixelWidth"), 640);
+
+  // The frame: dotted axes through the origin; the curve: (x/2)+Sin(x)
+  // with ten tick spacings to ten units.
+  const uint32_t background = MostCommonColour(shot, 0xFFFFFFFF);
+  const uint32_t foreground = MostCommonColour(shot, background);
+  const int originX = Field(dump, "originX");
+  const int originY = Field(dump, "originY");
+  const int tick = Field(dump, "xTickSpacing");
+  const int yTick = Field(dump, "yTickSpacing");
+  const int leftMargin = Field(dump, "leftMargin");
+  int onXAxis = 0;
+  for (int x = leftMargin; x < 630; ++x) onXAxis += shot.At(x, originY) == foreground;
+  int onYAxis = 0;
+  for (int y = 40; y < 440; ++y) onYAxis += shot.At(originX, y) == foreground;
+  EXPECT_GT(onXAxis, (630 - leftMargin) / 5);
+  EXPECT_GT(onYAxis, 400 / 5);
+
+  int columns = 0;
+  int onCurve = 0;
+  for (int x = leftMargin + 16; x < 620; ++x) {
+    if (std::abs(x - originX) < 24) continue;
+    const double units = static_cast<double>(x - originX) / tick;
+    const int row = originY - static_cast<int>(std::lround((units / 2 + std::sin(units)) * yTick));
+    ++columns;
+    bool found = false;
+    for (int y = row - 3; y <= row + 3; ++y) found = found || shot.At(x, y) == foreground;
+    onCurve += found;
+  }
+  EXPECT_GT(onCurve, columns * 95 / 100) << onCurve << " of " << columns;
+}
+
+// Needs neither Xvfb nor a terminal: kurvo finds no screen for the run
+// and says how to run it instead, or refuses what cannot work.
+TEST(InteractiveStartTest, WithoutAScreenItIsAUsageError) {
+  struct Case {
+    std::vector<std::string> args;
+    const char* start;                // of the message
+    std::vector<const char*> naming;  // further on in it
+  };
+  const Case cases[] = {
+      {{},
+       "kurvo: no window could be opened (",
+       {"and no terminal to run in", "--keys SCRIPT or --keys-file FILE"}},
+      {{"--terminal"},
+       "kurvo: no terminal to run in (standard input and output are not both a terminal)",
+       {"--keys SCRIPT"}},
+      {{"--window"}, "kurvo: cannot open a window: ", {}},
+      {{"--terminal", "--printer", "-"}, "kurvo: --printer - writes to standard output", {}},
+  };
+  for (const Case& c : cases) {
+    host_testing::TempDir dir;
+    Child kurvo;
+    ChildSetup setup;
+    setup.args = {KURVO_BINARY};
+    setup.args.insert(setup.args.end(), c.args.begin(), c.args.end());
+    setup.workDir = dir.path();
+    setup.unsetEnv = {"DISPLAY", "WAYLAND_DISPLAY"};
+    setup.setEnv = {"SDL_VIDEODRIVER=x11"};
+    setup.stderrPath = dir.File("err.txt");
+    ASSERT_TRUE(kurvo.Start(setup));
+    EXPECT_EQ(kurvo.Wait(15000), 2) << c.start;
+    const std::string err = host_testing::ReadFile(setup.stderrPath);
+    EXPECT_EQ(err.rfind(c.start, 0), 0u) << err;
+    for (const char* part : c.naming) EXPECT_NE(err.find(part), std::string::npos) << err;
+    EXPECT_EQ(err.find('\n'), err.size() - 1) << "one line: " << err;
+  }
+}
+
+}  // namespace
+}  // namespace kurvo_tests
