@@ -25,13 +25,15 @@ run_gnuplot() {
 }
 run_true() { /bin/true; }
 
-now() { date +%s%N; }
+# Timed with $EPOCHREALTIME, which needs no fork: an external `date` inside
+# the interval would add a process start to every sample.
 declare -A total=([kurvo]=0 [gnuplot]=0 [true]=0)
 for _ in $(seq "$rounds"); do
   for what in kurvo gnuplot true; do
-    start=$(now)
+    start=${EPOCHREALTIME/./}
     "run_$what"
-    total[$what]=$((total[$what] + $(now) - start))
+    end=${EPOCHREALTIME/./}
+    total[$what]=$((total[$what] + (10#$end - 10#$start) * 1000))
   done
 done
 

@@ -1,13 +1,17 @@
 #include "host/png_file.h"
 
-#include <png.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <zlib.h>
 
+#include <algorithm>
 #include <bit>
 #include <cerrno>
 #include <cmath>
-#include <csetjmp>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
 namespace host {
 namespace {
@@ -123,44 +127,48 @@ uint64_t PackEight(uint64_t values) {
 
 // The palette the file gets: each colour the picture uses, once.
 struct FilePalette {
-  std::vector<png_color> colours;
+  std::vector<std::array<uint8_t, 3>> colours;
   uint8_t indexOf[256] = {};  // the file's index of each of the picture's
 };
 
 // False when a pixel's index lies beyond the picture's palette.
 bool MakeFilePalette(const PngIndexedImage& image, FilePalette* out) {
-  // Eight pixels at a time, skipping words that repeat the last one.
+  // Sixteen pixels at a time while they repeat the last word marked.
   bool used[256] = {};
-  const std::size_t count = image.indices.size();
-  const uint8_t* indices = image.indices.data();
+  const uint8_t* at = image.indices.data();
+  const uint8_t* const end = at + image.indices.size();
   uint64_t last = 0;
-  bool haveLast = false;
-  std::size_t i = 0;
-  for (; i + 8 <= count; i += 8) {
-    const uint64_t eight = LoadLittle(indices + i);
-    if (haveLast && eight == last) continue;
-    for (int k = 0; k < 8; ++k) used[indices[i + k]] = true;
-    last = eight;
-    haveLast = true;
+  auto mark = [&used](const uint8_t* eight) {
+    for (int k = 0; k < 8; ++k) used[eight[k]] = true;
+  };
+  if (end - at >= 8) {
+    mark(at);
+    last = LoadLittle(at);
   }
-  for (; i < count; ++i) used[indices[i]] = true;
+  for (; end - at >= 16; at += 16) {
+    const uint64_t first = LoadLittle(at);
+    const uint64_t second = LoadLittle(at + 8);
+    if (((first ^ last) | (second ^ last)) == 0) continue;
+    mark(at);
+    mark(at + 8);
+    last = second;
+  }
+  for (; at != end; ++at) used[*at] = true;
 
   ColourTable table;
-  std::vector<std::array<uint8_t, 3>> colours;
   for (int index = 0; index < 256; ++index) {
     if (!used[index]) continue;
     if (static_cast<std::size_t>(index) >= image.palette.size()) return false;
-    table.Find(image.palette[index].data(), &colours, &out->indexOf[index]);
+    table.Find(image.palette[index].data(), &out->colours, &out->indexOf[index]);
   }
-  for (const auto& colour : colours)
-    out->colours.push_back(png_color{colour[0], colour[1], colour[2]});
   return true;
 }
 
 // The rows of an indexed picture in the file's indices at Depth bits a
-// pixel, each row padded to whole bytes.
+// pixel, as the image data holds them: each led by its filter type (0, none)
+// and padded to whole bytes. `stride` bytes a row.
 template <int Depth>
-void PackRowsOf(const PngIndexedImage& image, const uint8_t indexOf[256], std::size_t rowBytes,
+void PackRowsOf(const PngIndexedImage& image, const uint8_t indexOf[256], std::size_t stride,
                 uint8_t* packed) {
   // Runs of one index are the common case: translated once for eight.
   auto translate = [indexOf](uint64_t eight) -> uint64_t {
@@ -168,16 +176,25 @@ void PackRowsOf(const PngIndexedImage& image, const uint8_t indexOf[256], std::s
       return indexOf[eight & 0xFF] * 0x0101010101010101ull;
     }
     uint64_t translated = 0;
-    for (int k = 0; k < 8; ++k)
+    for (int k = 0; k < 8; ++k) {
       translated |= uint64_t{indexOf[(eight >> (8 * k)) & 0xFF]} << (8 * k);
+    }
     return translated;
   };
+  // A word like the one before packs as that one did.
+  uint64_t lastEight = 0;
+  uint64_t lastBits = PackEight<Depth>(translate(0));
   for (int y = 0; y < image.height; ++y) {
     const uint8_t* from = image.indices.data() + static_cast<std::size_t>(y) * image.width;
-    uint8_t* to = packed + rowBytes * y;
+    uint8_t* to = packed + stride * y + 1;
     int x = 0;
     for (; x + 8 <= image.width; x += 8, to += Depth) {
-      StoreHighFirst<Depth>(PackEight<Depth>(translate(LoadLittle(from + x))), to);
+      const uint64_t eight = LoadLittle(from + x);
+      if (eight != lastEight) {
+        lastEight = eight;
+        lastBits = PackEight<Depth>(translate(eight));
+      }
+      StoreHighFirst<Depth>(lastBits, to);
     }
     if (x < image.width) {
       uint8_t tail[8] = {};
@@ -189,117 +206,214 @@ void PackRowsOf(const PngIndexedImage& image, const uint8_t indexOf[256], std::s
   }
 }
 
-std::vector<uint8_t> PackRows(const PngIndexedImage& image, const uint8_t indexOf[256], int depth,
-                              std::size_t* rowBytes) {
-  *rowBytes = (static_cast<std::size_t>(image.width) * depth + 7) / 8;
-  std::vector<uint8_t> packed(*rowBytes * image.height);
+std::vector<uint8_t> PackRows(const PngIndexedImage& image, const uint8_t indexOf[256], int depth) {
+  const std::size_t stride = 1 + (static_cast<std::size_t>(image.width) * depth + 7) / 8;
+  std::vector<uint8_t> packed(stride * image.height);  // filter types 0
   switch (depth) {
     case 1:
-      PackRowsOf<1>(image, indexOf, *rowBytes, packed.data());
+      PackRowsOf<1>(image, indexOf, stride, packed.data());
       break;
     case 2:
-      PackRowsOf<2>(image, indexOf, *rowBytes, packed.data());
+      PackRowsOf<2>(image, indexOf, stride, packed.data());
       break;
     case 4:
-      PackRowsOf<4>(image, indexOf, *rowBytes, packed.data());
+      PackRowsOf<4>(image, indexOf, stride, packed.data());
       break;
     default:
-      for (std::size_t i = 0; i < image.indices.size(); ++i) packed[i] = indexOf[image.indices[i]];
+      for (int y = 0; y < image.height; ++y) {
+        const uint8_t* from = image.indices.data() + static_cast<std::size_t>(y) * image.width;
+        uint8_t* to = packed.data() + stride * y + 1;
+        for (int x = 0; x < image.width; ++x) to[x] = indexOf[from[x]];
+      }
       break;
   }
   return packed;
 }
 
-// ---- libpng ----
+// ---- the file ----
 
-struct PngErrorState {
-  std::string message;
+// PNG colour types.
+constexpr uint8_t kGrey = 0;
+constexpr uint8_t kRgb = 2;
+constexpr uint8_t kPalette = 3;
+
+void PutBigEndian(uint32_t value, uint8_t* to) {
+  to[0] = static_cast<uint8_t>(value >> 24);
+  to[1] = static_cast<uint8_t>(value >> 16);
+  to[2] = static_cast<uint8_t>(value >> 8);
+  to[3] = static_cast<uint8_t>(value);
+}
+
+// A PNG file as it is written: the signature, then chunks (length, type,
+// data, CRC), the image data one zlib stream over IDAT chunks.
+class PngFile {
+ public:
+  PngFile() = default;
+  ~PngFile() {
+    if (deflating_) deflateEnd(&stream_);
+    if (file_ != nullptr) std::fclose(file_);
+  }
+  PngFile(const PngFile&) = delete;
+  PngFile& operator=(const PngFile&) = delete;
+
+  // An existing file is written over in place and cut to length at the end,
+  // not emptied when opened: ext4 flushes a file that was truncated to
+  // nothing and written again to disk at close (so that a crash cannot leave
+  // it empty), and frees and discards its blocks, which took longer than
+  // all the rest of a screenshot.
+  bool Open(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0) return Fail();
+    file_ = ::fdopen(fd, "wb");
+    if (file_ == nullptr) {
+      const int openErrno = errno;
+      ::close(fd);
+      errno = openErrno;
+      return Fail();
+    }
+    static constexpr uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    return Put(kSignature, sizeof kSignature);
+  }
+
+  bool Header(int width, int height, int bitDepth, uint8_t colourType) {
+    uint8_t header[13] = {};
+    PutBigEndian(static_cast<uint32_t>(width), header);
+    PutBigEndian(static_cast<uint32_t>(height), header + 4);
+    header[8] = static_cast<uint8_t>(bitDepth);
+    header[9] = colourType;  // then deflate, filter method 0, no interlace: all 0
+    return Chunk("IHDR", header, sizeof header);
+  }
+
+  bool Palette(const std::vector<std::array<uint8_t, 3>>& colours) {
+    return Chunk("PLTE", colours.front().data(), static_cast<uint32_t>(3 * colours.size()));
+  }
+
+  bool Resolution(int dotsPerInch) {
+    uint8_t size[9] = {};
+    const auto perMetre = static_cast<uint32_t>(std::lround(dotsPerInch / 0.0254));
+    PutBigEndian(perMetre, size);
+    PutBigEndian(perMetre, size + 4);
+    size[8] = 1;  // the unit is the metre
+    return Chunk("pHYs", size, sizeof size);
+  }
+
+  // Starts the image data: rows, each led by its filter type, go to Add.
+  bool StartImage(int level, int strategy) {
+    // Memory level 6 makes the same streams of these pictures as the
+    // default 8, in fewer pages of memory.
+    if (deflateInit2(&stream_, level, Z_DEFLATED, 15, 6, strategy) != Z_OK) {
+      message_ = "out of memory";
+      return false;
+    }
+    deflating_ = true;
+    // Left uninitialised: the pages of what the stream never reaches are
+    // then never touched.
+    compressed_.reset(new uint8_t[kOutput]);
+    return true;
+  }
+
+  // Rows in pieces as small as one row are gathered first; larger pieces
+  // go to zlib as they are.
+  bool Add(const uint8_t* data, std::size_t size) {
+    if (size >= kStage && staged_.empty()) return Compress(data, size, Z_NO_FLUSH);
+    while (size > 0) {
+      const std::size_t n = std::min(size, kStage - staged_.size());
+      staged_.insert(staged_.end(), data, data + n);
+      data += n;
+      size -= n;
+      if (staged_.size() == kStage && !CompressStaged(Z_NO_FLUSH)) return false;
+    }
+    return true;
+  }
+
+  // Ends the image and the file; false with the reason when anything on
+  // the way failed.
+  bool Finish() {
+    if (!CompressStaged(Z_FINISH)) return false;
+    deflateEnd(&stream_);
+    deflating_ = false;
+    if (!Chunk("IEND", nullptr, 0)) return false;
+    std::FILE* file = file_;
+    file_ = nullptr;
+    const bool flushed = std::fflush(file) == 0 && CutToLength(file);
+    const int flushErrno = errno;
+    const bool closed = std::fclose(file) == 0;
+    if (!flushed) errno = flushErrno;
+    return (flushed && closed) || Fail();
+  }
+
+  const std::string& message() const { return message_; }
+
+ private:
+  static constexpr std::size_t kStage = 1 << 16;
+  static constexpr std::size_t kOutput = 1 << 16;  // the largest IDAT chunk
+
+  bool Fail() {
+    message_ = std::strerror(errno);
+    return false;
+  }
+
+  // Drops what an older, longer file left after the end (a device or a pipe
+  // has no length to cut).
+  static bool CutToLength(std::FILE* file) {
+    struct stat info;
+    const int fd = ::fileno(file);
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) return true;
+    const off_t length = ::ftello(file);
+    return length >= 0 && (info.st_size == length || ::ftruncate(fd, length) == 0);
+  }
+
+  bool Put(const uint8_t* data, std::size_t size) {
+    return size == 0 || std::fwrite(data, 1, size, file_) == size || Fail();
+  }
+
+  bool Chunk(const char type[4], const uint8_t* data, uint32_t size) {
+    uint8_t head[8];
+    PutBigEndian(size, head);
+    std::memcpy(head + 4, type, 4);
+    uLong crc = crc32(0, head + 4, 4);
+    if (size > 0) crc = crc32(crc, data, size);
+    uint8_t tail[4];
+    PutBigEndian(static_cast<uint32_t>(crc), tail);
+    return Put(head, sizeof head) && Put(data, size) && Put(tail, sizeof tail);
+  }
+
+  bool CompressStaged(int flush) {
+    if (!Compress(staged_.data(), staged_.size(), flush)) return false;
+    staged_.clear();
+    return true;
+  }
+
+  // Each output buffer's worth becomes an IDAT chunk, and with Z_FINISH the
+  // rest of the stream too.
+  bool Compress(const uint8_t* data, std::size_t size, int flush) {
+    stream_.next_in = const_cast<Bytef*>(data);
+    stream_.avail_in = static_cast<uInt>(size);
+    for (;;) {
+      stream_.next_out = compressed_.get();
+      stream_.avail_out = static_cast<uInt>(kOutput);
+      const int status = deflate(&stream_, flush);
+      if (status == Z_STREAM_ERROR) {
+        message_ = "cannot compress the picture";
+        return false;
+      }
+      const auto produced = static_cast<uint32_t>(kOutput - stream_.avail_out);
+      if (produced > 0 && !Chunk("IDAT", compressed_.get(), produced)) return false;
+      if (flush == Z_FINISH ? status == Z_STREAM_END
+                            : stream_.avail_out != 0 && stream_.avail_in == 0) {
+        break;
+      }
+    }
+    return true;
+  }
+
+  std::FILE* file_ = nullptr;
+  z_stream stream_{};
+  bool deflating_ = false;
+  std::vector<uint8_t> staged_;
+  std::unique_ptr<uint8_t[]> compressed_;
+  std::string message_;
 };
-
-void OnPngError(png_structp png, png_const_charp message) {
-  auto* state = static_cast<PngErrorState*>(png_get_error_ptr(png));
-  state->message = message;
-  png_longjmp(png, 1);
-}
-
-void OnPngWarning(png_structp, png_const_charp) {}
-
-// What goes into the file: rows of 8-bit grey or RGB, or of palette indices.
-struct PngRows {
-  int width = 0;
-  int height = 0;
-  int colourType = PNG_COLOR_TYPE_RGB;
-  int bitDepth = 8;
-  const png_color* palette = nullptr;
-  int paletteSize = 0;
-  int dotsPerInch = 0;
-  png_bytep* rows = nullptr;
-};
-
-// libpng reports errors by longjmp; nothing with a destructor may live in
-// this frame between setjmp and the end of the write.
-bool WriteRows(std::FILE* file, const PngRows& content, PngErrorState* state) {
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, state, OnPngError, OnPngWarning);
-  if (png == nullptr) {
-    state->message = "out of memory";
-    return false;
-  }
-  png_infop info = png_create_info_struct(png);
-  if (info == nullptr) {
-    png_destroy_write_struct(&png, nullptr);
-    state->message = "out of memory";
-    return false;
-  }
-  if (setjmp(png_jmpbuf(png))) {
-    png_destroy_write_struct(&png, &info);
-    return false;
-  }
-  png_init_io(png, file);
-  // Screens and printer pages are large flat areas of a few colours: the
-  // sub filter with fast deflate makes small files in a fraction of the time
-  // that the default adaptive filtering takes.
-  png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB);
-  png_set_compression_level(png, 1);
-  png_set_IHDR(png, info, content.width, content.height, content.bitDepth, content.colourType,
-               PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  if (content.palette != nullptr) png_set_PLTE(png, info, content.palette, content.paletteSize);
-  if (content.dotsPerInch > 0) {
-    auto perMetre = static_cast<png_uint_32>(std::lround(content.dotsPerInch / 0.0254));
-    png_set_pHYs(png, info, perMetre, perMetre, PNG_RESOLUTION_METER);
-  }
-  png_set_rows(png, info, content.rows);
-  png_write_png(png, info, PNG_TRANSFORM_IDENTITY, nullptr);
-  png_destroy_write_struct(&png, &info);
-  return true;
-}
-
-bool WriteFile(const std::string& path, const uint8_t* rowData, std::size_t rowBytes,
-               PngRows* content, std::string* error) {
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  if (file == nullptr) {
-    *error = std::strerror(errno);
-    return false;
-  }
-  std::vector<png_bytep> rows(content->height);
-  for (int y = 0; y < content->height; ++y) {
-    rows[y] = const_cast<png_bytep>(rowData) + rowBytes * y;
-  }
-  content->rows = rows.data();
-  PngErrorState state;
-  bool ok = WriteRows(file, *content, &state);
-  bool flushed = std::fflush(file) == 0;
-  int flushErrno = errno;
-  bool closed = std::fclose(file) == 0;
-  if (!ok) {
-    *error = state.message;
-    return false;
-  }
-  if (!flushed || !closed) {
-    *error = std::strerror(flushErrno);
-    return false;
-  }
-  return true;
-}
 
 bool WriteIndexed(const std::string& path, const PngIndexedImage& image, int dotsPerInch,
                   std::string* error) {
@@ -308,17 +422,40 @@ bool WriteIndexed(const std::string& path, const PngIndexedImage& image, int dot
     *error = "a pixel's colour is not in the palette";
     return false;
   }
-  PngRows content;
-  content.width = image.width;
-  content.height = image.height;
-  content.colourType = PNG_COLOR_TYPE_PALETTE;
-  content.bitDepth = BitDepthFor(palette.colours.size());
-  content.palette = palette.colours.data();
-  content.paletteSize = static_cast<int>(palette.colours.size());
-  content.dotsPerInch = dotsPerInch;
-  std::size_t rowBytes = 0;
-  const std::vector<uint8_t> packed = PackRows(image, palette.indexOf, content.bitDepth, &rowBytes);
-  return WriteFile(path, packed.data(), rowBytes, &content, error);
+  const int depth = BitDepthFor(palette.colours.size());
+  const std::vector<uint8_t> rows = PackRows(image, palette.indexOf, depth);
+  // Palette pictures compress best unfiltered, as runs of equal bytes.
+  PngFile file;
+  const bool ok = file.Open(path) && file.Header(image.width, image.height, depth, kPalette) &&
+                  file.Palette(palette.colours) &&
+                  (dotsPerInch <= 0 || file.Resolution(dotsPerInch)) && file.StartImage(1, Z_RLE) &&
+                  file.Add(rows.data(), rows.size()) && file.Finish();
+  if (!ok) *error = file.message();
+  return ok;
+}
+
+// Grey and RGB rows with the sub filter, each byte less the one a pixel
+// before it: the flat areas of printer pages become runs of zeros.
+bool WriteDirect(const std::string& path, const PngImage& image, std::string* error) {
+  const std::size_t rowBytes = static_cast<std::size_t>(image.width) * image.channels;
+  const std::size_t before = static_cast<std::size_t>(image.channels);
+  std::vector<uint8_t> row(1 + rowBytes);
+  row[0] = 1;  // the sub filter
+  PngFile file;
+  bool ok = file.Open(path) &&
+            file.Header(image.width, image.height, 8, image.channels == 1 ? kGrey : kRgb) &&
+            (image.dotsPerInch <= 0 || file.Resolution(image.dotsPerInch)) &&
+            file.StartImage(1, Z_DEFAULT_STRATEGY);
+  for (int y = 0; ok && y < image.height; ++y) {
+    const uint8_t* from = image.pixels.data() + rowBytes * y;
+    for (std::size_t i = 0; i < rowBytes; ++i) {
+      row[1 + i] = static_cast<uint8_t>(from[i] - (i >= before ? from[i - before] : 0));
+    }
+    ok = file.Add(row.data(), row.size());
+  }
+  ok = ok && file.Finish();
+  if (!ok) *error = file.message();
+  return ok;
 }
 
 }  // namespace
@@ -334,13 +471,7 @@ bool WritePng(const std::string& path, const PngImage& image, std::string* error
     PngIndexedImage indexed;
     if (IndexColours(image, &indexed)) return WriteIndexed(path, indexed, image.dotsPerInch, error);
   }
-  PngRows content;
-  content.width = image.width;
-  content.height = image.height;
-  content.colourType = image.channels == 1 ? PNG_COLOR_TYPE_GRAY : PNG_COLOR_TYPE_RGB;
-  content.dotsPerInch = image.dotsPerInch;
-  return WriteFile(path, image.pixels.data(),
-                   static_cast<std::size_t>(image.width) * image.channels, &content, error);
+  return WriteDirect(path, image, error);
 }
 
 bool WritePng(const std::string& path, const PngIndexedImage& image, std::string* error) {

@@ -1,4 +1,4 @@
-// Writing PNG files through libpng.
+// Writing PNG files (zlib compresses the image data).
 #pragma once
 
 #include <array>

@@ -9,7 +9,7 @@
 
 namespace platform {
 
-struct Picture;
+struct IndexedPicture;
 
 // Status-port reads stand in for time (there is no CPU clock): every read
 // moves the beam on by one step, so a program that polls for a retrace
@@ -52,15 +52,25 @@ class Adapter {
   void AttachChangeCounter(uint64_t* counter) { changes_ = counter; }
 
   // Memory at linear addresses. Decodes() tells whether the card answers at
-  // an address in its present configuration.
+  // an address in its present configuration; the addresses a card decodes
+  // form one unbroken range.
   virtual bool Decodes(uint32_t address) const = 0;
-  virtual uint8_t Read(uint32_t address) = 0;  // the processor's read
+  // The processor's read; FFh at an address the card does not decode.
+  virtual uint8_t Read(uint32_t address) = 0;
+  // The processor's write; an address the card does not decode is left alone.
   virtual void Write(uint32_t address, uint8_t value) = 0;
+  // The same as Write(address + i * step, value) for i from 0 to count - 1,
+  // every one of them an address the card decodes: the BIOS's block fills,
+  // which a card may do in one go.
+  virtual void WriteSpan(uint32_t address, uint32_t count, uint32_t step, uint8_t value) {
+    for (uint32_t i = 0; i < count; ++i) Write(address + i * step, value);
+  }
   // What Read would return, without its side effects (EGA/VGA latches).
   virtual uint8_t Peek(uint32_t address) const = 0;
 
   virtual bool DecodesPort(uint16_t port) const = 0;
   virtual uint8_t In(uint16_t port) = 0;
+  // A port the card does not decode is left alone.
   virtual void Out(uint16_t port, uint8_t value) = 0;
 
   // The card's video BIOS: the mode a set-mode request gives, or -1 when the
@@ -73,7 +83,7 @@ class Adapter {
   // The CRT controller's index port in the mode in force (3B4h or 3D4h).
   virtual uint16_t CrtcPort() const = 0;
 
-  virtual void ScanOut(Picture* picture) const = 0;
+  virtual void ScanOut(IndexedPicture* picture) const = 0;
 
   // The four 64 KiB EGA/VGA planes; null on other cards.
   virtual const uint8_t* Plane(int index) const {

@@ -178,13 +178,15 @@ class WindowMover {
 
   void Fill(int row, uint8_t value) {
     switch (Layout()) {
-      case ModeLayout::kText:
-        for (int c = left_; c <= right_; ++c) {
-          const uint32_t at = screen_.base + (row * screen_.columns + c) * 2u;
-          video_.Write(at, ' ');
-          video_.Write(at + 1, value);
-        }
+      case ModeLayout::kText: {
+        // Characters and attributes sit at addresses of their own, so
+        // filling one after the other leaves what filling cell by cell does.
+        const uint32_t at = screen_.base + (row * screen_.columns + left_) * 2u;
+        const uint32_t cells = static_cast<uint32_t>(right_ - left_ + 1);
+        video_.WriteSpan(at, cells, 2, ' ');
+        video_.WriteSpan(at + 1, cells, 2, value);
         break;
+      }
       case ModeLayout::kPlanar:
         // Pixels of colour `value` through set/reset, all planes enabled.
         video_.Out(0x3C4, 2);
@@ -194,14 +196,14 @@ class WindowMover {
         SetGraphicsRegister(machine_, 0, value);
         SetGraphicsRegister(machine_, 1, 0x0F);
         SetGraphicsRegister(machine_, 8, 0xFF);
-        ForEachByte(row, [&](uint32_t to, int, int) { video_.Write(to, 0); });
+        FillSpans(row, 0);
         SetGraphicsRegister(machine_, 1, 0x00);
         SetGraphicsRegister(machine_, 0, 0x00);
         SetGraphicsRegister(machine_, 8, 0xFF);
         break;
       default: {
         const uint8_t byte = screen_.mcgaHigh ? ((value & 1) ? 0xFF : 0x00) : value;
-        ForEachByte(row, [&](uint32_t to, int, int) { video_.Write(to, byte); });
+        FillSpans(row, byte);
         break;
       }
     }
@@ -234,6 +236,25 @@ class WindowMover {
       const uint32_t start = ScanlineStart(row, line);
       for (int byte = first; byte < last; ++byte) visit(start + byte, line, byte);
     }
+  }
+
+  // Writes `value` to every byte ForEachByte visits, lines that follow on
+  // from each other as one span.
+  void FillSpans(int row, uint8_t value) {
+    const uint32_t first = static_cast<uint32_t>(left_ * BytesPerCell());
+    const uint32_t bytes = static_cast<uint32_t>((right_ + 1) * BytesPerCell()) - first;
+    uint32_t spanStart = 0, spanBytes = 0;
+    for (int line = 0; line < LinesPerRow(); ++line) {
+      const uint32_t start = ScanlineStart(row, line) + first;
+      if (spanBytes != 0 && spanStart + spanBytes == start) {
+        spanBytes += bytes;
+        continue;
+      }
+      video_.WriteSpan(spanStart, spanBytes, 1, value);
+      spanStart = start;
+      spanBytes = bytes;
+    }
+    video_.WriteSpan(spanStart, spanBytes, 1, value);
   }
 
   Machine& machine_;

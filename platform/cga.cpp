@@ -40,6 +40,7 @@ bool Cga::Decodes(uint32_t address) const {
 uint8_t Cga::Peek(uint32_t address) const { return memory_[address & kMemoryMask]; }
 
 void Cga::Write(uint32_t address, uint8_t value) {
+  if (!Decodes(address)) return;
   uint8_t& cell = memory_[address & kMemoryMask];
   if (cell == value) return;
   cell = value;
@@ -58,6 +59,7 @@ uint8_t Cga::In(uint16_t port) {
 }
 
 void Cga::Out(uint16_t port, uint8_t value) {
+  if (!DecodesPort(port)) return;
   if (port <= 0x3D7) {
     if (port & 1) {
       crtc_.WriteData(value);
@@ -98,7 +100,7 @@ void Cga::ProgramMode(int mode, bool clearMemory) {
   NoteChange();
 }
 
-void Cga::ScanOut(Picture* picture) const {
+void Cga::ScanOut(IndexedPicture* picture) const {
   if (modeControl_ & 0x02) {
     DrawCgaGraphics(memory_.data(), modeControl_, colourSelect_, picture);
     return;
@@ -121,7 +123,7 @@ void Cga::ScanOut(Picture* picture) const {
   screen.characters = characters;
   screen.attributes = attributes;
   DrawTextScreen(screen, kIrgbColours, picture);
-  if ((modeControl_ & 0x08) == 0) picture->rgb.assign(picture->rgb.size(), 0);
+  if ((modeControl_ & 0x08) == 0) BlankPicture(picture);
 }
 
 }  // namespace platform

@@ -11,12 +11,12 @@
 
 namespace platform {
 
-class Cga : public Adapter {
+class Cga final : public Adapter {
  public:
   explicit Cga(const CardConfig& config);
 
   bool Decodes(uint32_t address) const override;
-  uint8_t Read(uint32_t address) override { return Peek(address); }
+  uint8_t Read(uint32_t address) override { return Decodes(address) ? Peek(address) : 0xFF; }
   void Write(uint32_t address, uint8_t value) override;
   uint8_t Peek(uint32_t address) const override;
 
@@ -29,7 +29,7 @@ class Cga : public Adapter {
   void ProgramMode(int mode, bool clearMemory) override;
   uint16_t CrtcPort() const override { return 0x3D4; }
 
-  void ScanOut(Picture* picture) const override;
+  void ScanOut(IndexedPicture* picture) const override;
 
  private:
   std::vector<uint8_t> memory_;

@@ -26,28 +26,28 @@ uint8_t RotateRight(uint8_t value, int count) {
   return count == 0 ? value : static_cast<uint8_t>((value >> count) | (value << (8 - count)));
 }
 
-uint8_t Combine(uint8_t data, uint8_t latch, int function) {
-  switch (function) {
-    case 1:
-      return data & latch;
-    case 2:
-      return data | latch;
-    case 3:
-      return data ^ latch;
-    default:
-      return data;
-  }
+// Words that hold one byte for each plane, plane 0 in the lowest byte.
+constexpr uint32_t kEveryPlane = 0x01010101u;
+// Four planes' bytes as one word.
+uint32_t PlaneWord(const uint8_t bytes[4]) {
+  return static_cast<uint32_t>(bytes[0] | (bytes[1] << 8) | (bytes[2] << 16) | (bytes[3] << 24));
 }
 
-uint8_t Spread(uint8_t bits, int plane) { return ((bits >> plane) & 1) ? 0xFF : 0x00; }
+// FFh in the byte of each plane whose bit is set in the low four bits.
+uint32_t SpreadPlanes(uint8_t bits) {
+  static constexpr auto kTable = [] {
+    std::array<uint32_t, 16> table{};
+    for (int bits = 0; bits < 16; ++bits) {
+      for (int p = 0; p < 4; ++p) {
+        if ((bits >> p) & 1) table[bits] |= 0xFFu << (8 * p);
+      }
+    }
+    return table;
+  }();
+  return kTable[bits & 15];
+}
 
 uint8_t To6Bit(uint8_t level) { return static_cast<uint8_t>(level >> 2); }
-
-Rgb Grey(Rgb colour) {
-  const uint8_t level =
-      static_cast<uint8_t>((colour.r * 30 + colour.g * 59 + colour.b * 11 + 50) / 100);
-  return {level, level, level};
-}
 
 }  // namespace
 
@@ -55,8 +55,59 @@ EgaVga::EgaVga(const CardConfig& config)
     : Adapter(config),
       crtc_(config.kind == CardKind::kVga ? Crtc6845::kAllRegisters : Crtc6845::kEgaCrtc),
       beam_(config.retraceRuns) {
-  for (auto& plane : planes_) plane.assign(kPlaneSize, 0);
+  planes_.assign(4 * kPlaneBytes, 0);
   LoadDefaultDac(DacSet::kEgaColours);
+  UpdateDecoding();
+}
+
+inline void EgaVga::UpdateGraphicsDecoding(int index) {
+  switch (index) {
+    case 0:
+      decoding_.setReset = SpreadPlanes(graphics_[0]);
+      break;
+    case 1:
+      decoding_.setResetEnable = SpreadPlanes(graphics_[1]);
+      break;
+    case 2:
+      decoding_.colourCompare = SpreadPlanes(graphics_[2]);
+      break;
+    case 7:
+      decoding_.colourCare = SpreadPlanes(graphics_[7]);
+      break;
+    case 3:
+      decoding_.function = (graphics_[3] >> 3) & 3;
+      decoding_.rotate = graphics_[3] & 7;
+      break;
+    case 5:
+      decoding_.writeMode = graphics_[5] & 3;
+      if (decoding_.writeMode == 3 && !vga()) decoding_.writeMode = 0;  // the EGA has no mode 3
+      break;
+    case 6: {
+      static constexpr uint32_t kBase[4] = {0xA0000, 0xA0000, 0xB0000, 0xB8000};
+      static constexpr uint32_t kSize[4] = {0x20000, 0x10000, 0x8000, 0x8000};
+      const int map = (graphics_[6] >> 2) & 3;
+      decoding_.windowBase = kBase[map];
+      decoding_.windowSize = kSize[map];
+      break;
+    }
+    case 8:
+      decoding_.bitMask = graphics_[8] * kEveryPlane;
+      break;
+    default:
+      break;
+  }
+}
+
+void EgaVga::UpdateSequencerDecoding() {
+  const uint8_t memoryMode = sequencer_[4];
+  decoding_.addressing = vga() && (memoryMode & 0x08) ? Addressing::kChain4
+                         : (memoryMode & 0x04) == 0   ? Addressing::kOddEven
+                                                      : Addressing::kSequential;
+}
+
+void EgaVga::UpdateDecoding() {
+  for (int index = 0; index <= 8; ++index) UpdateGraphicsDecoding(index);
+  UpdateSequencerDecoding();
 }
 
 bool EgaVga::monochromeDisplay() const {
@@ -66,13 +117,10 @@ bool EgaVga::monochromeDisplay() const {
 
 // ---- memory ----
 
-bool EgaVga::WindowOffset(uint32_t address, uint32_t* offset) const {
-  static constexpr uint32_t kBase[4] = {0xA0000, 0xA0000, 0xB0000, 0xB8000};
-  static constexpr uint32_t kSize[4] = {0x20000, 0x10000, 0x8000, 0x8000};
-  const int map = (graphics_[6] >> 2) & 3;
-  if (address < kBase[map] || address >= kBase[map] + kSize[map]) return false;
-  *offset = address - kBase[map];
-  return true;
+inline bool EgaVga::WindowOffset(uint32_t address, uint32_t* offset) const {
+  // Unsigned: an address below the window wraps round to a large offset.
+  *offset = address - decoding_.windowBase;
+  return *offset < decoding_.windowSize;
 }
 
 bool EgaVga::Decodes(uint32_t address) const {
@@ -80,44 +128,111 @@ bool EgaVga::Decodes(uint32_t address) const {
   return WindowOffset(address, &offset);
 }
 
-EgaVga::Target EgaVga::Locate(uint32_t offset) const {
+inline EgaVga::Target EgaVga::Locate(uint32_t offset) const {
   Target target;
   const uint8_t mapMask = sequencer_[2] & 0x0F;
-  const uint8_t memoryMode = sequencer_[4];
-  if (vga() && (memoryMode & 0x08)) {  // chain 4
-    target.position = offset & (kPlaneSize - 4);
-    target.writePlanes = mapMask & (1u << (offset & 3));
-    target.readPlane = static_cast<int>(offset & 3);
-  } else if ((memoryMode & 0x04) == 0) {  // odd/even: the address's low bit picks the plane
-    target.position = offset & (kPlaneSize - 2);
-    target.writePlanes = mapMask & ((offset & 1) ? 0x0A : 0x05);
-    target.readPlane =
-        (graphics_[5] & 0x10) ? ((graphics_[4] & 2) | (offset & 1)) : (graphics_[4] & 3);
-  } else {
-    target.position = offset & (kPlaneSize - 1);
-    target.writePlanes = mapMask;
-    target.readPlane = graphics_[4] & 3;
+  switch (decoding_.addressing) {
+    case Addressing::kChain4:
+      target.position = offset & (kPlaneSize - 4);
+      target.writePlanes = mapMask & (1u << (offset & 3));
+      target.readPlane = static_cast<int>(offset & 3);
+      break;
+    case Addressing::kOddEven:  // the address's low bit picks the plane
+      target.position = offset & (kPlaneSize - 2);
+      target.writePlanes = mapMask & ((offset & 1) ? 0x0A : 0x05);
+      target.readPlane =
+          (graphics_[5] & 0x10) ? ((graphics_[4] & 2) | (offset & 1)) : (graphics_[4] & 3);
+      break;
+    case Addressing::kSequential:
+      target.position = offset & (kPlaneSize - 1);
+      target.writePlanes = mapMask;
+      target.readPlane = graphics_[4] & 3;
+      break;
   }
   return target;
 }
 
-uint8_t EgaVga::ReadResult(const Target& target, const uint8_t latches[4]) const {
+inline void EgaVga::LoadLatches(uint32_t position, uint8_t latches[4]) const {
+  const uint8_t* cell = plane(0) + position;
+  latches[0] = cell[0];
+  latches[1] = cell[kPlaneBytes];
+  latches[2] = cell[2 * kPlaneBytes];
+  latches[3] = cell[3 * kPlaneBytes];
+}
+
+inline uint8_t EgaVga::ReadResult(const Target& target, const uint8_t latches[4]) const {
   if ((graphics_[5] & 0x08) == 0) return latches[target.readPlane];
   // Read mode 1: a 1 for each pixel whose colour matches the colour compare
   // register in every plane the colour don't care register keeps.
-  uint8_t result = 0xFF;
-  for (int p = 0; p < 4; ++p) {
-    if ((graphics_[7] >> p) & 1)
-      result &= static_cast<uint8_t>(~(latches[p] ^ Spread(graphics_[2], p)));
+  uint32_t differ = (PlaneWord(latches) ^ decoding_.colourCompare) & decoding_.colourCare;
+  differ |= differ >> 16;
+  differ |= differ >> 8;
+  return static_cast<uint8_t>(~differ);
+}
+
+inline uint32_t EgaVga::WrittenWord(uint8_t value) const {
+  const uint32_t latches = PlaneWord(latches_);
+  uint32_t mask = decoding_.bitMask;
+  uint32_t data;
+  switch (decoding_.writeMode) {
+    case 1:  // the latches go back as they were read
+      return latches;
+    case 2:  // bit p of the processor's byte fills plane p
+      data = SpreadPlanes(value);
+      break;
+    case 3:  // set/reset through a mask made of the rotated byte
+      data = decoding_.setReset;
+      mask &= RotateRight(value, decoding_.rotate) * kEveryPlane;
+      break;
+    default: {
+      const uint32_t rotated = RotateRight(value, decoding_.rotate) * kEveryPlane;
+      const uint32_t enabled = decoding_.setResetEnable;
+      data = (decoding_.setReset & enabled) | (rotated & ~enabled);
+      break;
+    }
   }
-  return result;
+  switch (decoding_.function) {
+    case 1:
+      data &= latches;
+      break;
+    case 2:
+      data |= latches;
+      break;
+    case 3:
+      data ^= latches;
+      break;
+    default:
+      break;
+  }
+  return (data & mask) | (latches & ~mask);
+}
+
+inline void EgaVga::WritePlanes(uint32_t position, uint8_t planes, uint8_t value) {
+  const uint32_t written = WrittenWord(value);
+  uint8_t* cell = plane(0) + position;  // plane p's byte is kPlaneBytes * p further on
+  if (planes == 0x0F) {                 // the planar modes' usual map mask
+    const uint8_t held[4] = {cell[0], cell[kPlaneBytes], cell[2 * kPlaneBytes],
+                             cell[3 * kPlaneBytes]};
+    if (PlaneWord(held) == written) return;
+    for (int p = 0; p < 4; ++p) cell[p * kPlaneBytes] = static_cast<uint8_t>(written >> (8 * p));
+    NoteChange();
+    return;
+  }
+  bool changed = false;
+  for (int p = 0; p < 4; ++p) {
+    if (((planes >> p) & 1) == 0) continue;
+    const uint8_t byte = static_cast<uint8_t>(written >> (8 * p));
+    changed |= cell[p * kPlaneBytes] != byte;
+    cell[p * kPlaneBytes] = byte;
+  }
+  if (changed) NoteChange();
 }
 
 uint8_t EgaVga::Read(uint32_t address) {
   uint32_t offset;
   if (!WindowOffset(address, &offset)) return 0xFF;
   const Target target = Locate(offset);
-  for (int p = 0; p < 4; ++p) latches_[p] = planes_[p][target.position];
+  LoadLatches(target.position, latches_);
   return ReadResult(target, latches_);
 }
 
@@ -126,7 +241,7 @@ uint8_t EgaVga::Peek(uint32_t address) const {
   if (!WindowOffset(address, &offset)) return 0xFF;
   const Target target = Locate(offset);
   uint8_t latches[4];
-  for (int p = 0; p < 4; ++p) latches[p] = planes_[p][target.position];
+  LoadLatches(target.position, latches);
   return ReadResult(target, latches);
 }
 
@@ -137,38 +252,38 @@ void EgaVga::Write(uint32_t address, uint8_t value) {
   WritePlanes(target.position, target.writePlanes, value);
 }
 
-void EgaVga::WritePlanes(uint32_t position, uint8_t planes, uint8_t value) {
-  int writeMode = graphics_[5] & 3;
-  if (writeMode == 3 && !vga()) writeMode = 0;  // the EGA has no write mode 3
-  const int function = (graphics_[3] >> 3) & 3;
-  const uint8_t rotated = RotateRight(value, graphics_[3] & 7);
+void EgaVga::WriteSpan(uint32_t address, uint32_t count, uint32_t step, uint8_t value) {
+  // While the step keeps the address bits that pick the planes (none with
+  // the planes side by side, bit 0 with odd/even, bits 0-1 chained), every
+  // write of the span goes to the same planes, one step further on, and
+  // leaves there the same byte.
+  const uint32_t planeBits = decoding_.addressing == Addressing::kChain4    ? 3
+                             : decoding_.addressing == Addressing::kOddEven ? 1
+                                                                            : 0;
+  uint32_t offset;
+  if (count == 0 || (step & planeBits) != 0 || !WindowOffset(address, &offset)) {
+    Adapter::WriteSpan(address, count, step, value);
+    return;
+  }
+  const Target target = Locate(offset);
+  if (target.position + uint64_t{count - 1} * step >= kPlaneSize) {
+    Adapter::WriteSpan(address, count, step, value);
+    return;
+  }
+  const uint32_t written = WrittenWord(value);
   bool changed = false;
   for (int p = 0; p < 4; ++p) {
-    if (((planes >> p) & 1) == 0) continue;
-    uint8_t data;
-    uint8_t mask = graphics_[8];
-    switch (writeMode) {
-      case 1:  // the latches go back as they were read
-        data = latches_[p];
-        mask = 0xFF;
-        break;
-      case 2:  // bit p of the processor's byte fills plane p
-        data = Combine(Spread(value, p), latches_[p], function);
-        break;
-      case 3:  // set/reset through a mask made of the rotated byte
-        data = Combine(Spread(graphics_[0], p), latches_[p], function);
-        mask &= rotated;
-        break;
-      default: {
-        const uint8_t source = ((graphics_[1] >> p) & 1) ? Spread(graphics_[0], p) : rotated;
-        data = Combine(source, latches_[p], function);
-        break;
-      }
+    if (((target.writePlanes >> p) & 1) == 0) continue;
+    const uint8_t byte = static_cast<uint8_t>(written >> (8 * p));
+    uint8_t* at = plane(p) + target.position;
+    if (step == 1) {
+      changed = changed || std::any_of(at, at + count, [byte](uint8_t b) { return b != byte; });
+      std::memset(at, byte, count);
+      continue;
     }
-    const uint8_t result = static_cast<uint8_t>((data & mask) | (latches_[p] & ~mask));
-    if (planes_[p][position] != result) {
-      planes_[p][position] = result;
-      changed = true;
+    for (uint32_t i = 0; i < count; ++i, at += step) {
+      changed = changed || *at != byte;
+      *at = byte;
     }
   }
   if (changed) NoteChange();
@@ -177,24 +292,16 @@ void EgaVga::WritePlanes(uint32_t position, uint8_t planes, uint8_t value) {
 // ---- ports ----
 
 bool EgaVga::DecodesPort(uint16_t port) const {
+  // Bits of the ports 3C0h-3CFh that the card decodes.
+  constexpr uint16_t kVgaPorts = 0xFFFF & ~(1u << 0xB) & ~(1u << 0xD);
+  constexpr uint16_t kEgaPorts = (1u << 0x0) | (1u << 0x2) | (1u << 0x4) | (1u << 0x5) |
+                                 (1u << 0xA) | (1u << 0xC) | (1u << 0xE) | (1u << 0xF);
+  const unsigned index = port - 0x3C0u;
+  if (index < 16) return (((vga() ? kVgaPorts : kEgaPorts) >> index) & 1) != 0;
   const uint16_t base = CrtcPort();
   if (port == base || port == base + 1 || port == base + 6) return true;
   if (port == 0x3D8 || port == 0x3D9) return colourPorts() && cgaCompatible();
-  if (port < 0x3C0 || port > 0x3CF) return false;
-  if (vga()) return port != 0x3CB && port != 0x3CD;
-  switch (port) {
-    case 0x3C0:
-    case 0x3C2:
-    case 0x3C4:
-    case 0x3C5:
-    case 0x3CA:
-    case 0x3CC:
-    case 0x3CE:
-    case 0x3CF:
-      return true;
-    default:
-      return false;
-  }
+  return false;
 }
 
 uint8_t EgaVga::In(uint16_t port) {
@@ -251,16 +358,19 @@ uint8_t EgaVga::In(uint16_t port) {
 }
 
 void EgaVga::Out(uint16_t port, uint8_t value) {
-  const uint16_t base = CrtcPort();
-  if (port == base) {
-    crtc_.SelectIndex(value);
-    return;
-  }
-  if (port == base + 1) {
-    crtc_.WriteData(value);
+  // The graphics controller first: programs drawing dots write it all the
+  // time (both cards decode it).
+  if (port == 0x3CF) {
+    if (graphicsIndex_ <= 8) graphics_[graphicsIndex_] = value;
+    UpdateGraphicsDecoding(graphicsIndex_);
     NoteChange();
     return;
   }
+  if (port == 0x3CE) {
+    graphicsIndex_ = value & 0x0F;
+    return;
+  }
+  if (!DecodesPort(port)) return;
   switch (port) {
     case 0x3D8:
       cgaModeControl_ = value;
@@ -284,6 +394,7 @@ void EgaVga::Out(uint16_t port, uint8_t value) {
       return;
     case 0x3C5:
       if (sequencerIndex_ <= 4) sequencer_[sequencerIndex_] = value;
+      if (sequencerIndex_ == 4) UpdateSequencerDecoding();
       break;
     case 0x3C6:
       pelMask_ = value;
@@ -305,14 +416,15 @@ void EgaVga::Out(uint16_t port, uint8_t value) {
         ++dacWriteIndex_;
       }
       break;
-    case 0x3CE:
-      graphicsIndex_ = value & 0x0F;
-      return;
-    case 0x3CF:
-      if (graphicsIndex_ <= 8) graphics_[graphicsIndex_] = value;
-      break;
     default:
-      return;
+      // The CRT controller (its status port takes no writes).
+      if (port == CrtcPort()) {
+        crtc_.SelectIndex(value);
+        return;
+      }
+      if (port != CrtcPort() + 1) return;
+      crtc_.WriteData(value);
+      break;
   }
   NoteChange();
 }
@@ -409,11 +521,11 @@ void EgaVga::LoadDefaultDac(DacSet set) {
 
 void EgaVga::LoadFont(int height) {
   const uint8_t* font = height == 8 ? kFont8x8 : height == 14 ? kFont8x14 : kFont8x16;
-  std::vector<uint8_t>& plane = planes_[2];
-  for (int c = 0; c < 256; ++c) {
-    for (int row = 0; row < 32; ++row) {
-      plane[c * 32 + row] = row < height ? font[c * height + row] : 0;
-    }
+  // Each character takes 32 bytes of plane 2: its rows, then zeros.
+  uint8_t* glyphs = plane(2);
+  for (int c = 0; c < 256; ++c, glyphs += 32) {
+    std::memcpy(glyphs, font + c * height, height);
+    std::memset(glyphs + height, 0, 32 - height);
   }
 }
 
@@ -496,11 +608,12 @@ void EgaVga::ProgramMode(int mode, bool clearMemory) {
   if (clearMemory) {
     for (int p = 0; p < 4; ++p) {
       const uint8_t fill = !text ? 0x00 : p == 0 ? 0x20 : p == 1 ? 0x07 : 0x00;
-      std::memset(planes_[p].data(), fill, kPlaneSize);
+      std::memset(plane(p), fill, kPlaneSize);
     }
   }
   if (text) LoadFont(charHeight);
   std::memset(latches_, 0, sizeof latches_);
+  UpdateDecoding();
   NoteChange();
 }
 
@@ -541,7 +654,7 @@ Rgb EgaVga::ColourOf(int value) const {
   return EgaColour(entry);
 }
 
-void EgaVga::ScanOut(Picture* picture) const {
+void EgaVga::ScanOut(IndexedPicture* picture) const {
   switch (FindModeInfo(mode_)->layout) {
     case ModeLayout::kText:
       ScanOutText(picture);
@@ -558,15 +671,15 @@ void EgaVga::ScanOut(Picture* picture) const {
   }
 }
 
-void EgaVga::ScanOutText(Picture* picture) const {
+void EgaVga::ScanOutText(IndexedPicture* picture) const {
   const ModeInfo* info = FindModeInfo(mode_);
   const int cells = info->columns * info->rows;
   std::vector<uint8_t> characters(cells), attributes(cells);
   const uint32_t start = crtc_.startAddress();
   for (int i = 0; i < cells; ++i) {
     const uint32_t at = ((start + i) * 2u) & (kPlaneSize - 1);
-    characters[i] = planes_[0][at];
-    attributes[i] = planes_[1][at];
+    characters[i] = plane(0)[at];
+    attributes[i] = plane(1)[at];
   }
   TextScreen screen;
   screen.columns = info->columns;
@@ -576,7 +689,7 @@ void EgaVga::ScanOutText(Picture* picture) const {
   // into the CRT controller (the Hercules table, say) garbles a real screen
   // but does not change the size of the picture here.
   screen.cellHeight = CharacterHeight(mode_);
-  screen.glyphs = planes_[2].data();
+  screen.glyphs = plane(2);
   screen.glyphStride = 32;
   screen.blink = (attribute_[0x10] & 0x08) != 0;
   screen.monochrome = (attribute_[0x10] & 0x02) != 0;
@@ -588,49 +701,47 @@ void EgaVga::ScanOutText(Picture* picture) const {
   DrawTextScreen(screen, colours, picture);
 }
 
-void EgaVga::ScanOutCga(Picture* picture) const {
+void EgaVga::ScanOutCga(IndexedPicture* picture) const {
   // The bytes as the processor sees them at B800h.
-  std::vector<uint8_t> memory(0x4000);
-  for (uint32_t o = 0; o < memory.size(); ++o) {
-    memory[o] = mode_ == 6 ? planes_[0][o] : planes_[o & 1][o & ~1u];
+  uint8_t memory[0x4000];
+  if (mode_ == 6) {
+    std::memcpy(memory, plane(0), sizeof memory);
+  } else {
+    for (uint32_t o = 0; o < sizeof memory; o += 2) {
+      memory[o] = plane(0)[o];
+      memory[o + 1] = plane(1)[o];
+    }
   }
   const uint8_t modeControl =
       static_cast<uint8_t>((FindModeInfo(mode_)->modeControl & ~0x08) | (cgaModeControl_ & 0x08));
-  DrawCgaGraphics(memory.data(), modeControl, cgaColourSelect_, picture);
-  if (monochromeDisplay()) {
-    for (std::size_t i = 0; i + 2 < picture->rgb.size(); i += 3) {
-      const Rgb grey = Grey({picture->rgb[i], picture->rgb[i + 1], picture->rgb[i + 2]});
-      picture->rgb[i] = picture->rgb[i + 1] = picture->rgb[i + 2] = grey.r;
-    }
-  }
+  DrawCgaGraphics(memory, modeControl, cgaColourSelect_, picture, monochromeDisplay());
 }
 
-void EgaVga::ScanOutPlanar(Picture* picture) const {
+void EgaVga::ScanOutPlanar(IndexedPicture* picture) const {
   const ModeInfo* info = FindModeInfo(mode_);
-  StartPicture(picture, info->width, info->height);
-  Rgb colours[16];
-  for (int i = 0; i < 16; ++i) colours[i] = ColourOf(i);
+  StartPicture(picture, info->width, info->height, 16);
+  for (int i = 0; i < 16; ++i) SetColour(picture, i, ColourOf(i));
   const int bytesPerRow = info->width / 8;
   const uint32_t start = crtc_.startAddress();
-  const uint8_t enabled = attribute_[0x12] & 0x0F;
+  // The colour plane enable register drops the planes it does not enable.
+  const uint64_t enabled = (attribute_[0x12] & 0x0F) * kEveryByte;
+  const uint8_t* planes[4] = {plane(0), plane(1), plane(2), plane(3)};
+  uint8_t* dots = picture->dots.data();
   for (int y = 0; y < info->height; ++y) {
-    for (int x = 0; x < info->width; ++x) {
-      const uint32_t at = (start + y * bytesPerRow + x / 8) & (kPlaneSize - 1);
-      const int bit = 7 - (x & 7);
-      int value = 0;
-      for (int p = 0; p < 4; ++p) value |= ((planes_[p][at] >> bit) & 1) << p;
-      SetDot(picture, x, y, colours[value & enabled]);
+    for (int b = 0; b < bytesPerRow; ++b, dots += 8) {
+      const uint32_t at = (start + y * bytesPerRow + b) & (kPlaneSize - 1);
+      const uint64_t values = kDotsOfByte[planes[0][at]] | kDotsOfByte[planes[1][at]] << 1 |
+                              kDotsOfByte[planes[2][at]] << 2 | kDotsOfByte[planes[3][at]] << 3;
+      StoreEightDots(dots, values & enabled);
     }
   }
 }
 
-void EgaVga::ScanOutLinear(Picture* picture) const {
-  StartPicture(picture, 320, 200);
-  for (int y = 0; y < 200; ++y) {
-    for (int x = 0; x < 320; ++x) {
-      const uint32_t offset = static_cast<uint32_t>(y * 320 + x);
-      SetDot(picture, x, y, DacColour(planes_[offset & 3][offset & (kPlaneSize - 4)]));
-    }
+void EgaVga::ScanOutLinear(IndexedPicture* picture) const {
+  StartPicture(picture, 320, 200, 256);
+  for (int i = 0; i < 256; ++i) SetColour(picture, i, DacColour(i));
+  for (uint32_t offset = 0; offset < 320 * 200; ++offset) {
+    picture->dots[offset] = plane(offset & 3)[offset & (kPlaneSize - 4)];
   }
 }
 

@@ -28,13 +28,14 @@ namespace platform {
 
 struct Rgb;
 
-class EgaVga : public Adapter {
+class EgaVga final : public Adapter {
  public:
   explicit EgaVga(const CardConfig& config);
 
   bool Decodes(uint32_t address) const override;
   uint8_t Read(uint32_t address) override;
   void Write(uint32_t address, uint8_t value) override;
+  void WriteSpan(uint32_t address, uint32_t count, uint32_t step, uint8_t value) override;
   uint8_t Peek(uint32_t address) const override;
 
   bool DecodesPort(uint16_t port) const override;
@@ -46,8 +47,8 @@ class EgaVga : public Adapter {
   void ProgramMode(int mode, bool clearMemory) override;
   uint16_t CrtcPort() const override { return colourPorts() ? 0x3D4 : 0x3B4; }
 
-  void ScanOut(Picture* picture) const override;
-  const uint8_t* Plane(int index) const override { return planes_[index & 3].data(); }
+  void ScanOut(IndexedPicture* picture) const override;
+  const uint8_t* Plane(int index) const override { return plane(index & 3); }
 
   uint8_t latch(int plane) const { return latches_[plane & 3]; }
   uint8_t graphicsRegister(int index) const { return graphics_[index & 15]; }
@@ -64,13 +65,40 @@ class EgaVga : public Adapter {
     int readPlane = 0;        // plane a read-mode-0 read returns
   };
 
+  // What the registers make of the processor's accesses, worked out again
+  // whenever one of them changes (a port write, a mode set) rather than at
+  // every access.
+  enum class Addressing { kSequential, kOddEven, kChain4 };
+  struct Decoding {
+    uint32_t windowBase = 0xB8000;
+    uint32_t windowSize = 0x8000;
+    Addressing addressing = Addressing::kOddEven;
+    int writeMode = 0;
+    int function = 0;  // data rotate register bits 3-4
+    int rotate = 0;
+    // One byte for each plane, plane 0 lowest.
+    uint32_t setReset = 0;
+    uint32_t setResetEnable = 0;
+    uint32_t bitMask = 0xFFFFFFFFu;
+    uint32_t colourCompare = 0;
+    uint32_t colourCare = 0;  // the colour don't care register: the planes compared
+  };
+  void UpdateDecoding();
+  void UpdateGraphicsDecoding(int index);  // after graphics register `index` changed
+  void UpdateSequencerDecoding();
+
   bool vga() const { return kind() == CardKind::kVga; }
   bool monochromeDisplay() const;
   bool colourPorts() const { return (misc_ & 1) != 0; }
   bool cgaCompatible() const { return mode_ >= 4 && mode_ <= 6; }
   bool WindowOffset(uint32_t address, uint32_t* offset) const;
   Target Locate(uint32_t offset) const;
+  // The four planes' bytes at a position, plane 0 first.
+  void LoadLatches(uint32_t position, uint8_t latches[4]) const;
   uint8_t ReadResult(const Target& target, const uint8_t latches[4]) const;
+  // What a processor write of `value` leaves in each plane, one byte for
+  // each, plane 0 lowest: it does not depend on what the planes held.
+  uint32_t WrittenWord(uint8_t value) const;
   void WritePlanes(uint32_t position, uint8_t planes, uint8_t value);
   enum class DacSet { kEgaColours, kMonochrome, k256Colours };
   void LoadDefaultDac(DacSet set);
@@ -79,12 +107,18 @@ class EgaVga : public Adapter {
   Rgb ColourOf(int value) const;
   Rgb DacColour(int index) const;
 
-  void ScanOutText(Picture* picture) const;
-  void ScanOutCga(Picture* picture) const;
-  void ScanOutPlanar(Picture* picture) const;
-  void ScanOutLinear(Picture* picture) const;
+  void ScanOutText(IndexedPicture* picture) const;
+  void ScanOutCga(IndexedPicture* picture) const;
+  void ScanOutPlanar(IndexedPicture* picture) const;
+  void ScanOutLinear(IndexedPicture* picture) const;
 
-  std::array<std::vector<uint8_t>, 4> planes_;
+  // The four planes one after another, so that the planes of one position
+  // lie at fixed distances from each other.
+  static constexpr uint32_t kPlaneBytes = 0x10000;
+  uint8_t* plane(int index) { return planes_.data() + index * kPlaneBytes; }
+  const uint8_t* plane(int index) const { return planes_.data() + index * kPlaneBytes; }
+  std::vector<uint8_t> planes_;
+  Decoding decoding_;
   uint8_t latches_[4] = {};
   uint8_t sequencerIndex_ = 0;
   uint8_t sequencer_[8] = {};

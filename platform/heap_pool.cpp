@@ -1,6 +1,8 @@
 #include "platform/heap_pool.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <utility>
 
@@ -13,8 +15,14 @@ HeapPool::HeapPool(std::size_t capacity) { SetCapacity(capacity); }
 void HeapPool::SetCapacity(std::size_t capacity) {
   // Offsets are 32-bit; no heap of the program's comes near that.
   capacity = std::min<std::size_t>(capacity, UINT32_MAX - kGranule) / kGranule * kGranule;
-  storage_.assign((capacity + sizeof(std::max_align_t) - 1) / sizeof(std::max_align_t),
-                  std::max_align_t{});
+  // Whole max_align_t units, and at least one, so that calloc gives a block.
+  const std::size_t units = std::max<std::size_t>(
+      (capacity + sizeof(std::max_align_t) - 1) / sizeof(std::max_align_t), 1);
+  storage_.reset(static_cast<std::byte*>(std::calloc(units, sizeof(std::max_align_t))));
+  if (!storage_) {
+    std::fprintf(stderr, "platform: no memory for the run time's heap\n");
+    std::abort();
+  }
   capacity_ = capacity;
   top_ = 0;
   freeBytes_ = 0;
@@ -23,7 +31,7 @@ void HeapPool::SetCapacity(std::size_t capacity) {
 
 uint32_t HeapPool::NextOf(uint32_t offset) const {
   uint32_t next;
-  std::memcpy(&next, reinterpret_cast<const std::byte*>(storage_.data()) + offset, sizeof next);
+  std::memcpy(&next, storage_.get() + offset, sizeof next);
   return next;
 }
 
@@ -72,7 +80,7 @@ void* HeapPool::Allocate(std::size_t bytes) {
 bool HeapPool::Release(void* block, std::size_t bytes) {
   if (block == nullptr) return true;
   std::size_t size = (std::max<std::size_t>(bytes, 1) + kGranule - 1) / kGranule * kGranule;
-  auto* base = reinterpret_cast<std::byte*>(storage_.data());
+  std::byte* base = storage_.get();
   auto* start = static_cast<std::byte*>(block);
   if (size > kLargestBlock || start < base || start >= base + top_) return false;
   std::size_t offset = static_cast<std::size_t>(start - base);

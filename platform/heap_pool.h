@@ -13,6 +13,8 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
+#include <memory>
 #include <vector>
 
 namespace platform {
@@ -66,9 +68,14 @@ class HeapPool {
   // Merges neighbouring free blocks, and free blocks at the top into the
   // untouched part.
   void Coalesce();
-  void* At(uint32_t offset) { return reinterpret_cast<std::byte*>(storage_.data()) + offset; }
+  void* At(uint32_t offset) { return storage_.get() + offset; }
 
-  std::vector<std::max_align_t> storage_;
+  // calloc'ed: zeroed, as before, but the system hands out its pages only
+  // when the program first uses them (a short run touches a few).
+  struct FreeStorage {
+    void operator()(std::byte* storage) const { std::free(storage); }
+  };
+  std::unique_ptr<std::byte[], FreeStorage> storage_;
   std::size_t capacity_ = 0;
   std::size_t top_ = 0;        // everything from here up is untouched
   std::size_t freeBytes_ = 0;  // in the free lists

@@ -19,8 +19,8 @@ namespace platform {
 
 namespace {
 
-// The one current machine.
-std::unique_ptr<Machine> current;
+// The one current machine (machine_internal::current points at it).
+std::unique_ptr<Machine> installed;
 
 int StartMode(const CardConfig& card) { return IsMonochromeCard(card) ? 7 : 3; }
 
@@ -62,20 +62,25 @@ Machine::Machine(const MachineConfig& config)
 
 Machine::~Machine() = default;
 
-Machine& CurrentMachine() {
-  if (!current) {
-    std::fprintf(stderr, "platform: no machine installed (call InstallMachine first)\n");
-    std::abort();
-  }
-  return *current;
+namespace machine_internal {
+
+Machine* current = nullptr;
+
+void ReportNoMachine() {
+  std::fprintf(stderr, "platform: no machine installed (call InstallMachine first)\n");
+  std::abort();
 }
 
-bool HasCurrentMachine() { return current != nullptr; }
+}  // namespace machine_internal
+
+bool HasCurrentMachine() { return machine_internal::current != nullptr; }
 
 Machine& InstallMachine(const MachineConfig& config) {
-  current.reset();
-  current = std::make_unique<Machine>(config);
-  return *current;
+  machine_internal::current = nullptr;
+  installed.reset();
+  installed = std::make_unique<Machine>(config);
+  machine_internal::current = installed.get();
+  return *installed;
 }
 
 uint8_t BdaByte(const Machine& machine, uint16_t offset) {

@@ -62,8 +62,19 @@ class Machine {
   std::vector<PortAccess> portTrace_;
 };
 
+namespace machine_internal {
+// The machine InstallMachine made (it owns it), null before the first.
+extern Machine* current;
+[[noreturn]] void ReportNoMachine();
+}  // namespace machine_internal
+
 // The current machine. Installing one replaces (and destroys) the previous.
-Machine& CurrentMachine();
+// Inline: every memory and port access of the program starts here.
+inline Machine& CurrentMachine() {
+  if (machine_internal::current == nullptr) [[unlikely]]
+    machine_internal::ReportNoMachine();
+  return *machine_internal::current;
+}
 bool HasCurrentMachine();
 Machine& InstallMachine(const MachineConfig& config);
 

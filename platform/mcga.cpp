@@ -86,6 +86,7 @@ uint8_t Mcga::In(uint16_t port) {
 }
 
 void Mcga::Out(uint16_t port, uint8_t value) {
+  if (!DecodesPort(port)) return;
   switch (port) {
     case 0x3D4:
       crtc_.SelectIndex(value);
@@ -148,26 +149,23 @@ void Mcga::ProgramMode(int mode, bool clearMemory) {
   NoteChange();
 }
 
-void Mcga::ScanOut(Picture* picture) const {
+void Mcga::ScanOut(IndexedPicture* picture) const {
   auto dac = [this](int index) {
     const uint8_t* entry = dac_[index & pelMask_];
     return Rgb{static_cast<uint8_t>(entry[0] * 255 / 63), static_cast<uint8_t>(entry[1] * 255 / 63),
                static_cast<uint8_t>(entry[2] * 255 / 63)};
   };
   if (mode_ == 19) {
-    StartPicture(picture, 320, 200);
-    for (int y = 0; y < 200; ++y) {
-      for (int x = 0; x < 320; ++x) SetDot(picture, x, y, dac(memory_[y * 320 + x]));
-    }
+    StartPicture(picture, 320, 200, 256);
+    for (int i = 0; i < 256; ++i) SetColour(picture, i, dac(i));
+    std::memcpy(picture->dots.data(), memory_.data(), 320 * 200);
     return;
   }
   if (mode_ == 17) {
-    StartPicture(picture, 640, 480);
-    for (int y = 0; y < 480; ++y) {
-      for (int x = 0; x < 640; ++x) {
-        if ((memory_[y * 80 + x / 8] >> (7 - (x & 7))) & 1) SetDot(picture, x, y, dac(15));
-      }
-    }
+    StartPicture(picture, 640, 480, 2);
+    SetColour(picture, 1, dac(15));
+    DrawBitmap(
+        480, 80, [this](int y) { return memory_.data() + y * 80; }, picture);
     return;
   }
   if (modeControl_ & 0x02) {
@@ -194,7 +192,7 @@ void Mcga::ScanOut(Picture* picture) const {
   Rgb colours[16];
   for (int i = 0; i < 16; ++i) colours[i] = dac(i);
   DrawTextScreen(screen, colours, picture);
-  if ((modeControl_ & 0x08) == 0) picture->rgb.assign(picture->rgb.size(), 0);
+  if ((modeControl_ & 0x08) == 0) BlankPicture(picture);
 }
 
 }  // namespace platform

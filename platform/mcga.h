@@ -12,7 +12,7 @@
 
 namespace platform {
 
-class Mcga : public Adapter {
+class Mcga final : public Adapter {
  public:
   explicit Mcga(const CardConfig& config);
 
@@ -30,7 +30,7 @@ class Mcga : public Adapter {
   void ProgramMode(int mode, bool clearMemory) override;
   uint16_t CrtcPort() const override { return 0x3D4; }
 
-  void ScanOut(Picture* picture) const override;
+  void ScanOut(IndexedPicture* picture) const override;
 
  private:
   bool WindowOffset(uint32_t address, uint32_t* offset) const;

@@ -53,6 +53,7 @@ uint32_t MonochromeCard::MemoryIndex(uint32_t address) const {
 uint8_t MonochromeCard::Peek(uint32_t address) const { return memory_[MemoryIndex(address)]; }
 
 void MonochromeCard::Write(uint32_t address, uint8_t value) {
+  if (!Decodes(address)) return;
   uint8_t& cell = memory_[MemoryIndex(address)];
   if (cell == value) return;
   cell = value;
@@ -78,6 +79,7 @@ uint8_t MonochromeCard::In(uint16_t port) {
 }
 
 void MonochromeCard::Out(uint16_t port, uint8_t value) {
+  if (!DecodesPort(port)) return;
   if (port <= 0x3B7) {
     if (port & 1) {
       crtc_.WriteData(value);
@@ -125,17 +127,17 @@ int MonochromeCard::pageShown() const {
   return (hercules() && (modeControl_ & kModePage1) && (configuration_ & kConfigUpperPage)) ? 1 : 0;
 }
 
-void MonochromeCard::ScanOut(Picture* picture) const {
+void MonochromeCard::ScanOut(IndexedPicture* picture) const {
   if (graphicsShown()) {
-    StartPicture(picture, 720, 348);
-    if ((modeControl_ & kModeVideoOn) == 0) return;
-    const uint8_t* page = memory_.data() + pageShown() * 0x8000;
-    for (int y = 0; y < 348; ++y) {
-      const uint8_t* row = page + (y & 3) * 0x2000 + (y >> 2) * 90;
-      for (int x = 0; x < 720; ++x) {
-        if ((row[x >> 3] >> (7 - (x & 7))) & 1) SetDot(picture, x, y, kMonoIntense);
-      }
+    StartPicture(picture, 720, 348, 2);
+    SetColour(picture, 1, kMonoIntense);
+    if ((modeControl_ & kModeVideoOn) == 0) {
+      BlankPicture(picture);
+      return;
     }
+    const uint8_t* page = memory_.data() + pageShown() * 0x8000;
+    DrawBitmap(
+        348, 90, [page](int y) { return page + (y & 3) * 0x2000 + (y >> 2) * 90; }, picture);
     return;
   }
 
@@ -163,7 +165,7 @@ void MonochromeCard::ScanOut(Picture* picture) const {
   colours[7] = kMonoNormal;
   colours[15] = kMonoIntense;
   DrawTextScreen(screen, colours, picture);
-  if ((modeControl_ & kModeVideoOn) == 0) picture->rgb.assign(picture->rgb.size(), 0);
+  if ((modeControl_ & kModeVideoOn) == 0) BlankPicture(picture);
 }
 
 }  // namespace platform

@@ -19,12 +19,12 @@
 
 namespace platform {
 
-class MonochromeCard : public Adapter {
+class MonochromeCard final : public Adapter {
  public:
   explicit MonochromeCard(const CardConfig& config);
 
   bool Decodes(uint32_t address) const override;
-  uint8_t Read(uint32_t address) override { return Peek(address); }
+  uint8_t Read(uint32_t address) override { return Decodes(address) ? Peek(address) : 0xFF; }
   void Write(uint32_t address, uint8_t value) override;
   uint8_t Peek(uint32_t address) const override;
 
@@ -37,7 +37,7 @@ class MonochromeCard : public Adapter {
   void ProgramMode(int mode, bool clearMemory) override;
   uint16_t CrtcPort() const override { return 0x3B4; }
 
-  void ScanOut(Picture* picture) const override;
+  void ScanOut(IndexedPicture* picture) const override;
 
   bool hercules() const { return kind() != CardKind::kMda; }
   bool graphicsShown() const;

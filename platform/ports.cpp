@@ -5,16 +5,32 @@
 
 namespace platform {
 
+namespace {
+
+// Out of line, so that an untraced access (every one but in a --trace-ports
+// run) needs no stack frame.
+[[gnu::noinline]] uint8_t TracedIn(Machine& machine, uint16_t port) {
+  const uint8_t value = machine.video().In(port);
+  machine.portTrace().push_back({false, port, value});
+  return value;
+}
+
+[[gnu::noinline]] void TracedOut(Machine& machine, uint16_t port, uint8_t value) {
+  machine.portTrace().push_back({true, port, value});
+  machine.video().Out(port, value);
+}
+
+}  // namespace
+
 uint8_t In(uint16_t port) {
   Machine& machine = CurrentMachine();
-  const uint8_t value = machine.video().In(port);
-  if (machine.portTracing()) machine.portTrace().push_back({false, port, value});
-  return value;
+  if (machine.portTracing()) return TracedIn(machine, port);
+  return machine.video().In(port);
 }
 
 void Out(uint16_t port, uint8_t value) {
   Machine& machine = CurrentMachine();
-  if (machine.portTracing()) machine.portTrace().push_back({true, port, value});
+  if (machine.portTracing()) return TracedOut(machine, port, value);
   machine.video().Out(port, value);
 }
 

@@ -62,6 +62,10 @@ void ReportOutOfRange(double value) {
 
 void ReportDivisionByZero() { ReportRunTimeError(run_time_error::kDivisionByZero); }
 
+void ReportInvalidOperation() {
+  ReportRunTimeError(run_time_error::kInvalidFloatingPointOperation);
+}
+
 bool TryPackFromDoubleBits(uint64_t bits, uint64_t* packed) {
   uint64_t magnitude = bits & ~kDoubleSign;
   magnitude += (kHalfway - 1) + ((magnitude >> kDroppedBits) & 1);
@@ -207,7 +211,7 @@ constexpr std::size_t kMaxSignificantDigits = 800;
 
 Real Real::FromBytes(const uint8_t bytes[6]) {
   Real result;
-  if (bytes[0] != 0) std::memcpy(result.bytes_, bytes, sizeof result.bytes_);
+  if (bytes[0] != 0) std::memcpy(result.words_, bytes, sizeof result.words_);
   return result;
 }
 
@@ -239,18 +243,13 @@ bool RoundInto(Real x, int32_t minimum, int32_t maximum, int32_t* out) {
   return true;
 }
 
-Real Sin(Real x) { return Real::FromDouble(std::sin(x.ToDouble())); }
+Real Sin(Real x) { return Real::FromExactDouble(RealSin(x.ToDouble())); }
 
-Real Cos(Real x) { return Real::FromDouble(std::cos(x.ToDouble())); }
+Real Cos(Real x) { return Real::FromExactDouble(RealCos(x.ToDouble())); }
 
-Real Ln(Real x) {
-  if (x.IsZero() || x.IsNegative()) {
-    ReportRunTimeError(run_time_error::kInvalidFloatingPointOperation);
-  }
-  return Real::FromDouble(std::log(x.ToDouble()));
-}
+Real Ln(Real x) { return Real::FromExactDouble(RealLn(x.ToDouble())); }
 
-Real Exp(Real x) { return Real::FromDouble(std::exp(x.ToDouble())); }
+Real Exp(Real x) { return Real::FromExactDouble(RealExp(x.ToDouble())); }
 
 RealParse ParseReal(std::string_view text) {
   RealParse result;

@@ -26,6 +26,7 @@
 
 #include <array>
 #include <bit>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -54,6 +55,7 @@ uint64_t SettleQuotientTie(double a, double b, double quotient);
 // Run-time error 205 (or 207 for a NaN handed to FromDouble).
 [[noreturn]] void ReportOutOfRange(double value);
 [[noreturn]] void ReportDivisionByZero();
+[[noreturn]] void ReportInvalidOperation();
 
 // Double bits -> the 48 bits of a Real, rounded to nearest, ties to even.
 // False when the result is beyond the largest Real (packed is then unset);
@@ -89,6 +91,15 @@ inline uint64_t PackFromDoubleBits(uint64_t bits) {
   if (exponent - 1 >= 255) [[unlikely]]
     return PackOutsideNormalRange(bits);
   return exponent | ((rounded >> 5) & (kFractionMask << 8)) | ((bits >> 63) << 47);
+}
+
+// The double bits of a Real value (its 13 low fraction bits clear, its
+// exponent within Real's range, or a zero of either sign) -> its 48 bits.
+constexpr uint64_t PackExactDoubleBits(uint64_t bits) {
+  const uint64_t exponent = (bits >> 52) & 0x7FF;
+  const uint64_t packed =
+      (exponent - kExponentOffset) | ((bits >> 5) & (kFractionMask << 8)) | ((bits >> 63) << 47);
+  return exponent == 0 ? 0 : packed;
 }
 
 // Double bits -> the double of the nearest Real (same rounding and faults).
@@ -130,30 +141,48 @@ inline uint64_t QuotientBits(double a, double b) {
 
 class Real {
  public:
-  constexpr Real() : bytes_{0, 0, 0, 0, 0, 0} {}
+  constexpr Real() : words_{0, 0, 0} {}
   // Exact for every 32-bit integer magnitude up to 2^39.
   Real(int value)  // NOLINT(google-explicit-constructor): integers convert as in the language
       : Real(FromDouble(value)) {}
   // Rounds to Real precision; ends the program on overflow, underflows to 0.
   static Real FromDouble(double value) { return FromDoubleBits(std::bit_cast<uint64_t>(value)); }
+  // The Real whose value is the double value, which must already be one (the
+  // double of a Real, or a result of RealSum and its kin below; either
+  // zero gives the one zero). Packs without rounding, so it never faults.
+  static Real FromExactDouble(double value) {
+    return FromPacked(real_internal::PackExactDoubleBits(std::bit_cast<uint64_t>(value)));
+  }
   // The exact value as a double (every Real is exactly representable).
   double ToDouble() const {
     return std::bit_cast<double>(real_internal::UnpackToDoubleBits(Packed()));
   }
 
-  bool IsZero() const { return bytes_[0] == 0; }
-  bool IsNegative() const { return bytes_[0] != 0 && (bytes_[5] & 0x80) != 0; }
-  const uint8_t* bytes() const { return bytes_; }
+  // The six bytes as one integer, byte 0 lowest, and back (bits must be
+  // those of a Real).
+  uint64_t Bits() const { return Packed(); }
+  static Real FromBits(uint64_t bits) { return FromPacked(bits); }
+  // *this = FromBits(bits), as one four-byte and one two-byte store.
+  void SetBits(uint64_t bits) {
+    if constexpr (std::endian::native == std::endian::little) {
+      const auto low = static_cast<uint32_t>(bits);
+      std::memcpy(words_, &low, 4);
+      words_[2] = static_cast<uint16_t>(bits >> 32);
+    } else {
+      *this = FromPacked(bits);
+    }
+  }
+
+  bool IsZero() const { return (Word(0) & 0xFF) == 0; }
+  bool IsNegative() const { return !IsZero() && (Word(2) & 0x8000) != 0; }
+  // The six bytes in storage order (unsigned char may view any object).
+  const uint8_t* bytes() const { return reinterpret_cast<const uint8_t*>(words_); }
   // A zero exponent byte gives the one zero: all six bytes 0.
   static Real FromBytes(const uint8_t bytes[6]);
   // The largest Real, about 1.7e38.
   static Real Largest();
 
-  Real operator-() const {
-    Real result = *this;
-    result.bytes_[5] ^= static_cast<uint8_t>((bytes_[0] != 0) << 7);
-    return result;
-  }
+  Real operator-() const { return FromPacked(Packed() ^ (uint64_t{!IsZero()} << 47)); }
   friend Real operator+(Real a, Real b);
   friend Real operator-(Real a, Real b);
   friend Real operator*(Real a, Real b);
@@ -170,31 +199,27 @@ class Real {
   friend bool operator>=(Real a, Real b) { return !(a < b); }
 
  private:
-  // The six bytes as one integer, byte 0 lowest. Loaded and stored as a
-  // four-byte and a two-byte part straight into registers: going through a
-  // six-byte copy in memory would stall every load behind its stores.
-  uint64_t Packed() const {
+  // The six bytes are kept as three 16-bit words, byte 2i and byte 2i+1 of
+  // storage in word i, so that the compiler can keep a Real in a register
+  // (a Real returned by value comes back in one) and load or store it as a
+  // four-byte and a two-byte part. Six single bytes would go through memory
+  // byte by byte, and each load would stall behind the stores before it.
+  static constexpr uint16_t InStorageOrder(uint16_t word) {
     if constexpr (std::endian::native == std::endian::little) {
-      uint32_t low;
-      uint16_t high;
-      std::memcpy(&low, bytes_, 4);
-      std::memcpy(&high, bytes_ + 4, 2);
-      return low | (uint64_t{high} << 32);
+      return word;
     } else {
-      uint64_t packed = 0;
-      for (int i = 0; i < 6; ++i) packed |= uint64_t{bytes_[i]} << (8 * i);
-      return packed;
+      return static_cast<uint16_t>((word >> 8) | (word << 8));
     }
+  }
+  uint16_t Word(int i) const { return InStorageOrder(words_[i]); }
+  // The six bytes as one integer, byte 0 lowest.
+  uint64_t Packed() const {
+    return uint64_t{Word(0)} | (uint64_t{Word(1)} << 16) | (uint64_t{Word(2)} << 32);
   }
   static Real FromPacked(uint64_t packed) {
     Real result;
-    if constexpr (std::endian::native == std::endian::little) {
-      uint32_t low = static_cast<uint32_t>(packed);
-      uint16_t high = static_cast<uint16_t>(packed >> 32);
-      std::memcpy(result.bytes_, &low, 4);
-      std::memcpy(result.bytes_ + 4, &high, 2);
-    } else {
-      for (int i = 0; i < 6; ++i) result.bytes_[i] = static_cast<uint8_t>(packed >> (8 * i));
+    for (int i = 0; i < 3; ++i) {
+      result.words_[i] = InStorageOrder(static_cast<uint16_t>(packed >> (16 * i)));
     }
     return result;
   }
@@ -202,7 +227,7 @@ class Real {
     return FromPacked(real_internal::PackFromDoubleBits(bits));
   }
 
-  uint8_t bytes_[6];
+  uint16_t words_[3];
 };
 static_assert(sizeof(Real) == 6);
 
@@ -240,6 +265,59 @@ inline double RealQuotient(double a, double b) {
 // Any double to the double of the nearest Real: Real::FromDouble(v).ToDouble().
 inline double ToRealPrecision(double value) {
   return real_internal::RoundToRealBits(std::bit_cast<uint64_t>(value));
+}
+// Sin, Cos, Ln and Exp below in the same unpacked form:
+// RealSin(x.ToDouble()) == Sin(x).ToDouble(), with the same faults.
+inline double RealSin(double a) { return ToRealPrecision(std::sin(a)); }
+inline double RealCos(double a) { return ToRealPrecision(std::cos(a)); }
+inline double RealLn(double a) {
+  if (!(a > 0)) [[unlikely]]
+    real_internal::ReportInvalidOperation();
+  return ToRealPrecision(std::log(a));
+}
+inline double RealExp(double a) { return ToRealPrecision(std::exp(a)); }
+
+// The same results in both forms at once: the double of the Real and the
+// Real's bits (Real::Bits), for code that keeps doubles and stores Reals.
+// RealSumPair(a, b).value == RealSum(a, b), and .bits are that Real's.
+struct RealPair {
+  double value;
+  uint64_t bits;
+};
+namespace real_internal {
+inline RealPair RoundToRealPair(uint64_t bits) {
+  uint64_t rounded = bits + (kHalfway - 1) + ((bits >> kDroppedBits) & 1);
+  uint64_t exponent = ((rounded >> 52) & 0x7FF) - kExponentOffset;
+  if (exponent - 1 >= 255) [[unlikely]]
+    return {RoundOutsideNormalRange(bits), 0};
+  return {std::bit_cast<double>(rounded & ~kDroppedMask),
+          exponent | ((rounded >> 5) & (kFractionMask << 8)) | ((bits >> 63) << 47)};
+}
+}  // namespace real_internal
+inline RealPair RealSumPair(double a, double b) {
+  return real_internal::RoundToRealPair(real_internal::SumBits(a, b));
+}
+inline RealPair RealProductPair(double a, double b) {
+  return real_internal::RoundToRealPair(real_internal::ProductBits(a, b));
+}
+inline RealPair RealQuotientPair(double a, double b) {
+  return real_internal::RoundToRealPair(real_internal::QuotientBits(a, b));
+}
+// Any double: Real::FromDouble(v) and its double.
+inline RealPair ToRealPair(double value) {
+  return real_internal::RoundToRealPair(std::bit_cast<uint64_t>(value));
+}
+inline RealPair RealSinPair(double a) { return ToRealPair(std::sin(a)); }
+inline RealPair RealCosPair(double a) { return ToRealPair(std::cos(a)); }
+inline RealPair RealLnPair(double a) {
+  if (!(a > 0)) [[unlikely]]
+    real_internal::ReportInvalidOperation();
+  return ToRealPair(std::log(a));
+}
+inline RealPair RealExpPair(double a) { return ToRealPair(std::exp(a)); }
+// A double that is already a Real's value (0 included), in both forms.
+inline RealPair ExactRealPair(double value) {
+  return {value, real_internal::PackExactDoubleBits(std::bit_cast<uint64_t>(value))};
 }
 
 Real Abs(Real x);

@@ -4,9 +4,12 @@
 
 #include <climits>
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <limits>
+#include <random>
 #include <string>
+#include <vector>
 
 #include "platform/exit.h"
 
@@ -116,6 +119,8 @@ TEST(RealTest, SumsRoundToNearestWithTiesToEven) {
     EXPECT_EQ((-R(c.a) - R(c.b)).ToDouble(), -c.sum);
     EXPECT_EQ(RealSum(c.a, c.b), c.sum);
     EXPECT_EQ(RealDifference(c.a, -c.b), c.sum);
+    EXPECT_EQ(RealSumPair(c.a, c.b).value, c.sum);
+    EXPECT_EQ(RealSumPair(c.a, c.b).bits, R(c.sum).Bits());
   }
 }
 
@@ -146,6 +151,10 @@ TEST(RealTest, ProductsAndQuotientsRoundFromTheExactResult) {
     double unpacked = c.op == '*' ? RealProduct(a.ToDouble(), b.ToDouble())
                                   : RealQuotient(a.ToDouble(), b.ToDouble());
     EXPECT_EQ(unpacked, c.result);
+    const RealPair paired = c.op == '*' ? RealProductPair(a.ToDouble(), b.ToDouble())
+                                        : RealQuotientPair(a.ToDouble(), b.ToDouble());
+    EXPECT_EQ(paired.value, c.result);
+    EXPECT_EQ(paired.bits, result.Bits());
   }
 }
 
@@ -201,6 +210,13 @@ TEST(RealTest, RangeAndDomainFaultsAreRunTimeErrors) {
       {"unpacked division by zero", [] { (void)RealQuotient(1, 0); }, e::kDivisionByZero},
       {"zero by zero", [] { (void)(Real(0) / Real(0)); }, e::kDivisionByZero},
       {"Ln of 0", [] { (void)Ln(Real(0)); }, e::kInvalidFloatingPointOperation},
+      {"unpacked Ln of 0", [] { (void)RealLn(0); }, e::kInvalidFloatingPointOperation},
+      {"paired Ln of -1", [] { (void)RealLnPair(-1); }, e::kInvalidFloatingPointOperation},
+      {"paired Exp beyond the largest", [] { (void)RealExpPair(100); }, e::kFloatingPointOverflow},
+      {"paired product beyond the largest", [] { (void)RealProductPair(R(1e38).ToDouble(), 10); },
+       e::kFloatingPointOverflow},
+      {"paired division by zero", [] { (void)RealQuotientPair(1, 0); }, e::kDivisionByZero},
+      {"ToRealPair of 1e39", [] { (void)ToRealPair(1e39); }, e::kFloatingPointOverflow},
       {"Ln of -1", [] { (void)Ln(Real(-1)); }, e::kInvalidFloatingPointOperation},
       {"Trunc of 3e9", [] { (void)Trunc(R(3e9)); }, e::kInvalidFloatingPointOperation},
       {"Trunc of -2147483649", [] { (void)Trunc(R(-2147483649.0)); },
@@ -312,6 +328,91 @@ TEST(RealTest, ElementaryFunctionsToRealPrecision) {
     EXPECT_TRUE(HasRealPrecision(value));
     EXPECT_NEAR(value, c.expected, std::abs(c.expected) * std::ldexp(1.0, -39));
   }
+}
+
+bool SameBytes(Real a, Real b) { return std::memcmp(a.bytes(), b.bytes(), 6) == 0; }
+
+// Reals of every kind: ordinary magnitudes of both signs, the extremes,
+// zero, and results of the operations that lie next to halfway points.
+std::vector<Real> AssortedReals() {
+  std::vector<Real> reals = {Real(),
+                             Real(1),
+                             Real(-1),
+                             R(0.1),
+                             R(1e12),
+                             R(-1e-12),
+                             Real::Largest(),
+                             -Real::Largest(),
+                             R(std::ldexp(1.0, -128)),
+                             R(-std::ldexp(1.0, -128)),
+                             R(2.5),
+                             R(28)};
+  std::mt19937 random(11);
+  std::uniform_real_distribution<double> mantissa(1, 2);
+  std::uniform_int_distribution<int> exponent(-60, 60);
+  for (int i = 0; i < 400; ++i) {
+    const double value = std::ldexp(mantissa(random), exponent(random));
+    reals.push_back(R(i % 2 == 0 ? value : -value));
+  }
+  return reals;
+}
+
+// The unpacked and paired forms are the Real operations done another way:
+// they must give the same Real, byte for byte, for every operand.
+TEST(RealTest, UnpackedAndPairedFormsGiveTheSameReals) {
+  const std::vector<Real> reals = AssortedReals();
+  for (std::size_t i = 0; i + 1 < reals.size(); ++i) {
+    const Real a = reals[i];
+    const Real b = reals[i + 1];
+    SCOPED_TRACE(testing::Message() << a.ToDouble() << " and " << b.ToDouble());
+    // FromExactDouble, Bits, FromBits and SetBits move a Real without change.
+    EXPECT_TRUE(SameBytes(Real::FromExactDouble(a.ToDouble()), a));
+    EXPECT_TRUE(SameBytes(Real::FromBits(a.Bits()), a));
+    Real cell = Real(7);
+    cell.SetBits(a.Bits());
+    EXPECT_TRUE(SameBytes(cell, a));
+    // Within a range where none of them overflows.
+    if (std::fabs(a.ToDouble()) < 1e15 && std::fabs(b.ToDouble()) < 1e15) {
+      const RealPair sum = RealSumPair(a.ToDouble(), b.ToDouble());
+      const RealPair product = RealProductPair(a.ToDouble(), b.ToDouble());
+      EXPECT_EQ(sum.value, (a + b).ToDouble());
+      EXPECT_EQ(sum.bits, (a + b).Bits());
+      EXPECT_EQ(product.value, (a * b).ToDouble());
+      EXPECT_EQ(product.bits, (a * b).Bits());
+      if (!b.IsZero()) {
+        const RealPair quotient = RealQuotientPair(a.ToDouble(), b.ToDouble());
+        EXPECT_EQ(quotient.value, (a / b).ToDouble());
+        EXPECT_EQ(quotient.bits, (a / b).Bits());
+      }
+      const RealPair sine = RealSinPair(a.ToDouble());
+      EXPECT_EQ(RealSin(a.ToDouble()), Sin(a).ToDouble());
+      EXPECT_EQ(sine.value, Sin(a).ToDouble());
+      EXPECT_EQ(sine.bits, Sin(a).Bits());
+      EXPECT_EQ(RealCos(a.ToDouble()), Cos(a).ToDouble());
+      EXPECT_EQ(RealCosPair(a.ToDouble()).bits, Cos(a).Bits());
+      // Sin and Cos are the run time's double results rounded once.
+      EXPECT_TRUE(SameBytes(Sin(a), R(std::sin(a.ToDouble()))));
+      EXPECT_TRUE(SameBytes(Cos(a), R(std::cos(a.ToDouble()))));
+    }
+    if (a > Real()) {
+      EXPECT_EQ(RealLn(a.ToDouble()), Ln(a).ToDouble());
+      EXPECT_EQ(RealLnPair(a.ToDouble()).bits, Ln(a).Bits());
+      EXPECT_TRUE(SameBytes(Ln(a), R(std::log(a.ToDouble()))));
+    }
+    if (a < Real(80)) {
+      EXPECT_EQ(RealExp(a.ToDouble()), Exp(a).ToDouble());
+      EXPECT_EQ(RealExpPair(a.ToDouble()).bits, Exp(a).Bits());
+      EXPECT_TRUE(SameBytes(Exp(a), R(std::exp(a.ToDouble()))));
+    }
+    const RealPair exact = ExactRealPair(a.ToDouble());
+    EXPECT_EQ(exact.value, a.ToDouble());
+    EXPECT_EQ(exact.bits, a.Bits());
+  }
+  // A negative zero, which the unpacked forms can give, is the one zero.
+  EXPECT_TRUE(SameBytes(Real::FromExactDouble(-0.0), Real()));
+  EXPECT_EQ(ExactRealPair(-0.0).bits, 0u);
+  EXPECT_EQ(ToRealPair(-1e-300).bits, 0u);
+  EXPECT_EQ(ToRealPair(1.0 / 3).value, ToRealPrecision(1.0 / 3));
 }
 
 struct ParseCase {

@@ -28,6 +28,21 @@ struct Picture {
   std::vector<PictureCell> cells;
 };
 
+// The same picture as palette indices, one byte a dot: every card shows at
+// most 16 colours at a time (256 in mode 19), so a PNG can be written from
+// it without the RGB picture's three bytes a dot.
+struct IndexedPicture {
+  int width = 0;
+  int height = 0;
+  std::vector<uint8_t> dots;     // width * height palette indices, rows top first
+  uint8_t palette[256][3] = {};  // RGB of each index
+  int paletteSize = 0;           // indices below this one are in use
+  // As in Picture.
+  int textColumns = 0;
+  int textRows = 0;
+  std::vector<PictureCell> cells;
+};
+
 // Text modes from the character/attribute cells with the adapter's font
 // (8x8 CGA/MCGA, 8x14 EGA, 9x16 VGA, 9x14 MDA/Hercules) and the 16-colour
 // palette (blink shown as bright background off); mode 6 in the
@@ -35,6 +50,9 @@ struct Picture {
 // through the palette; Hercules graphics 720x348 from its four banks. A
 // machine with no adapter shows a black 640x400 picture.
 Picture ScanOut(const Machine& machine);
+IndexedPicture ScanOutIndexed(const Machine& machine);
+// The RGB picture of an indexed one.
+Picture ToRgb(const IndexedPicture& indexed);
 
 // Grows whenever video memory, a register that changes the picture, or the
 // palette changes; a frontend redraws only when it moved.

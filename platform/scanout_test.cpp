@@ -2,11 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <string>
+
 #include "platform/bios.h"
 #include "platform/fonts.h"
 #include "platform/machine.h"
 #include "platform/memory.h"
 #include "platform/ports.h"
+#include "platform/render.h"
 #include "platform/testing/test_machine.h"
 
 namespace platform {
@@ -198,6 +202,118 @@ TEST(ScanOut, PlanarModesGoThroughThePalette) {
     EXPECT_EQ(At(picture, 8, 6), kBlue);
     EXPECT_EQ(At(picture, c.width - 1, c.height - 1), kBlue);
   }
+}
+
+// Bytes that no pattern of the scan-out's shortcuts (runs, whole words)
+// would get right by accident.
+uint8_t Scrambled(uint32_t i) { return static_cast<uint8_t>((i * 2654435761u) >> 13); }
+
+Colour IrgbColour(int value) {
+  const Rgb& c = kIrgbColours[value];
+  return {c.r, c.g, c.b};
+}
+
+TEST(ScanOut, PlanarDotsTakeOneBitOfEachEnabledPlaneFromTheStartAddressOn) {
+  InstallTestMachine("vga");
+  SetMode(18);
+  for (int p = 0; p < 4; ++p) {
+    Out(0x3C4, 2);
+    Out(0x3C5, static_cast<uint8_t>(1 << p));
+    for (uint32_t at = 0; at < 0x10000; ++at) {
+      PokeByte(0xA000, static_cast<uint16_t>(at), Scrambled(at * 4 + p));
+    }
+  }
+  const uint16_t start = 0xC003;  // the picture runs past the end of the planes
+  Out(0x3D4, 12);
+  Out(0x3D5, start >> 8);
+  Out(0x3D4, 13);
+  Out(0x3D5, start & 0xFF);
+  const uint8_t enabled = 0x0B;  // plane 2 off
+  In(0x3DA);
+  Out(0x3C0, 0x12);
+  Out(0x3C0, enabled);
+  Out(0x3C0, 0x20);
+
+  // The ROM's palette and DAC give the sixteen IRGB colours.
+  const Picture picture = ScanOut(CurrentMachine());
+  ASSERT_EQ(picture.width, 640);
+  ASSERT_EQ(picture.height, 480);
+  int wrong = 0;
+  for (int y = 0; y < 480; ++y) {
+    for (int x = 0; x < 640; ++x) {
+      const uint32_t at = (start + y * 80 + x / 8) & 0xFFFF;
+      int value = 0;
+      for (int p = 0; p < 4; ++p) value |= ((Scrambled(at * 4 + p) >> (7 - x % 8)) & 1) << p;
+      if (At(picture, x, y) != IrgbColour(value & enabled) && ++wrong <= 5) {
+        ADD_FAILURE() << "dot (" << x << ", " << y << ") is " << At(picture, x, y);
+      }
+    }
+  }
+  EXPECT_EQ(wrong, 0);
+}
+
+TEST(ScanOut, CgaDotsTakeOneOrTwoBitsFromTheInterlacedBanks) {
+  for (const char* name : {"cga", "ega", "vga", "mcga"}) {
+    for (uint8_t mode : {4, 5, 6}) {
+      SCOPED_TRACE(std::string(name) + " mode " + std::to_string(mode));
+      InstallTestMachine(name);
+      SetMode(mode);
+      for (uint16_t at = 0; at < 0x4000; ++at) PokeByte(0xB800, at, Scrambled(at));
+      const uint8_t colourSelect = mode == 6 ? 0x0E : 0x1A;  // brightened, background 10
+      Out(0x3D9, colourSelect);
+      // Dot values 1-3: palette 0 or 1 (mode 5: cyan, red, white), bright
+      // with bit 4; 0 the background. Mode 6: 1 in the foreground on black.
+      Colour shown[4];
+      if (mode == 6) {
+        shown[0] = kBlack;
+        shown[1] = IrgbColour(colourSelect & 0x0F);
+      } else {
+        const int set[4] = {0, mode == 5 ? 3 : 2, 4, mode == 5 ? 7 : 6};
+        shown[0] = IrgbColour(colourSelect & 0x0F);
+        for (int v = 1; v < 4; ++v) shown[v] = IrgbColour(set[v] | 8);
+      }
+      const Picture picture = ScanOut(CurrentMachine());
+      const int width = mode == 6 ? 640 : 320;
+      ASSERT_EQ(picture.width, width);
+      ASSERT_EQ(picture.height, 200);
+      int wrong = 0;
+      for (int y = 0; y < 200; ++y) {
+        for (int x = 0; x < width; ++x) {
+          const int bits = mode == 6 ? 1 : 2;
+          const int perByte = 8 / bits;
+          const uint16_t at = static_cast<uint16_t>((y & 1) * 0x2000 + (y >> 1) * 80 + x / perByte);
+          const int value =
+              (Scrambled(at) >> (8 - bits - bits * (x % perByte))) & ((1 << bits) - 1);
+          if (At(picture, x, y) != shown[value] && ++wrong <= 5) {
+            ADD_FAILURE() << "dot (" << x << ", " << y << ") is " << At(picture, x, y);
+          }
+        }
+      }
+      EXPECT_EQ(wrong, 0);
+    }
+  }
+}
+
+TEST(ScanOut, TheIndexedPictureIsTheRgbPictureByItsPalette) {
+  // Every dot, the last few of a picture whose size is no multiple of eight
+  // too.
+  IndexedPicture indexed;
+  indexed.width = 13;
+  indexed.height = 3;
+  indexed.paletteSize = 3;
+  const uint8_t colours[3][3] = {{1, 2, 3}, {200, 100, 50}, {0, 0, 0}};
+  std::memcpy(indexed.palette, colours, sizeof colours);
+  for (int i = 0; i < 39; ++i) indexed.dots.push_back(static_cast<uint8_t>(i < 16 ? 1 : i % 3));
+  const Picture picture = ToRgb(indexed);
+  ASSERT_EQ(picture.rgb.size(), 39u * 3);
+  for (int i = 0; i < 39; ++i) {
+    const uint8_t* colour = colours[indexed.dots[i]];
+    EXPECT_EQ(At(picture, i % 13, i / 13), (Colour{colour[0], colour[1], colour[2]})) << i;
+  }
+  // And the machine's two forms agree.
+  InstallTestMachine("ega");
+  const IndexedPicture shown = ScanOutIndexed(CurrentMachine());
+  EXPECT_EQ(ToRgb(shown).rgb, ScanOut(CurrentMachine()).rgb);
 }
 
 TEST(ScanOut, ModeNineteenUsesTheDac) {

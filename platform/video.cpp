@@ -1,6 +1,8 @@
 #include "platform/video.h"
 
 #include <array>
+#include <cstdio>
+#include <cstdlib>
 
 #include "platform/adapter.h"
 #include "platform/bios_data.h"
@@ -8,6 +10,7 @@
 #include "platform/ega_vga.h"
 #include "platform/mcga.h"
 #include "platform/monochrome_card.h"
+#include "platform/render.h"
 #include "platform/scanout.h"
 
 namespace platform {
@@ -19,8 +22,6 @@ constexpr uint32_t kVideoStart = 0xA0000;
 constexpr uint32_t kVideoEnd = 0xC0000;
 constexpr uint32_t kRomStart = 0xF0000;
 constexpr uint32_t kEquipmentAddress = 0x400 + bda::kEquipment;
-
-const std::array<uint8_t, 0x10000> kNoPlane{};
 
 int BiosRank(CardKind kind) {
   switch (kind) {
@@ -55,10 +56,19 @@ std::unique_ptr<Adapter> MakeAdapter(const CardConfig& config) {
   return nullptr;
 }
 
-Video::Video(const MachineConfig& config) : ram_(kMemorySize, 0) {
+Video::Video(const MachineConfig& config)
+    : ram_(static_cast<uint8_t*>(std::calloc(kMemorySize, 1))) {
   for (const CardConfig& card : config.cards) {
     cards_.push_back(MakeAdapter(card));
     cards_.back()->AttachChangeCounter(&changes_);
+  }
+  if (cards_.size() == 1) onlyCard_ = cards_[0].get();
+  // Zeros for a machine without planes (a constant would be 64 KiB more of
+  // the program file that the start-up check reads).
+  if (Plane(0) == nullptr) noPlane_.reset(static_cast<uint8_t*>(std::calloc(0x10000, 1)));
+  if (!ram_ || Plane(0) == nullptr) {
+    std::fprintf(stderr, "platform: no memory for the virtual PC\n");
+    std::abort();
   }
 }
 
@@ -111,6 +121,11 @@ uint8_t Video::Read(uint32_t address) {
   address &= kMemorySize - 1;
   if (address < kVideoStart || address >= kRomStart) return ram_[address];
   if (address >= kVideoEnd) return 0xFF;
+  if (onlyCard_ != nullptr) return onlyCard_->Read(address);  // FFh where it decodes nothing
+  return ReadFromCardInUse(address);
+}
+
+uint8_t Video::ReadFromCardInUse(uint32_t address) {
   Adapter* card = CardDecoding(address);
   return card != nullptr ? card->Read(address) : 0xFF;
 }
@@ -132,13 +147,43 @@ void Video::Write(uint32_t address, uint8_t value) {
     return;
   }
   if (address >= kVideoEnd) return;  // option-ROM space and the system ROM
-  // Two cards decoding one address both take the write.
+  // Two cards decoding one address both take the write; a card leaves
+  // alone an address it does not decode.
+  if (onlyCard_ != nullptr) {
+    onlyCard_->Write(address, value);
+    return;
+  }
+  WriteToEveryCard(address, value);
+}
+
+void Video::WriteToEveryCard(uint32_t address, uint8_t value) {
+  for (const auto& card : cards_) card->Write(address, value);
+}
+
+void Video::WriteSpan(uint32_t address, uint32_t count, uint32_t step, uint8_t value) {
+  if (count == 0) return;
+  const uint64_t last = address + uint64_t{count - 1} * step;
+  if (address < kVideoStart || last >= kVideoEnd) {
+    for (uint32_t i = 0; i < count; ++i) Write(address + i * step, value);
+    return;
+  }
+  // The cards hold separate memories, so taking the writes a card at a time
+  // leaves what taking them an address at a time would. A card decodes one
+  // range: decoding both ends, it decodes the whole span.
   for (const auto& card : cards_) {
-    if (card->Decodes(address)) card->Write(address, value);
+    if (card->Decodes(address) && card->Decodes(static_cast<uint32_t>(last))) {
+      card->WriteSpan(address, count, step, value);
+      continue;
+    }
+    for (uint32_t i = 0; i < count; ++i) {
+      const uint32_t at = address + i * step;
+      if (card->Decodes(at)) card->Write(at, value);
+    }
   }
 }
 
 uint8_t Video::In(uint16_t port) {
+  if (onlyCard_ != nullptr) return onlyCard_->DecodesPort(port) ? onlyCard_->In(port) : 0xFF;
   for (const auto& card : cards_) {
     if (card->DecodesPort(port)) return card->In(port);
   }
@@ -146,24 +191,31 @@ uint8_t Video::In(uint16_t port) {
 }
 
 void Video::Out(uint16_t port, uint8_t value) {
-  for (const auto& card : cards_) {
-    if (card->DecodesPort(port)) card->Out(port, value);
+  // A write goes to every card decoding the port; a card leaves alone a port
+  // it does not decode.
+  if (onlyCard_ != nullptr) {
+    onlyCard_->Out(port, value);
+    return;
   }
+  OutToEveryCard(port, value);
+}
+
+void Video::OutToEveryCard(uint16_t port, uint8_t value) {
+  for (const auto& card : cards_) card->Out(port, value);
 }
 
 const uint8_t* Video::Plane(int index) const {
   for (const auto& card : cards_) {
     if (const uint8_t* plane = card->Plane(index & 3)) return plane;
   }
-  return kNoPlane.data();
+  return noPlane_.get();
 }
 
-void Video::ScanOut(Picture* picture) const {
+void Video::ScanOut(IndexedPicture* picture) const {
   const Adapter* card = activeCard();
   if (card == nullptr) {
-    picture->width = 640;
-    picture->height = 400;
-    picture->rgb.assign(640 * 400 * 3, 0);
+    StartPicture(picture, 640, 400, 1);
+    SetColour(picture, 0, Rgb{});
     return;
   }
   card->ScanOut(picture);

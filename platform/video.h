@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -15,7 +16,7 @@
 namespace platform {
 
 class Adapter;
-struct Picture;
+struct IndexedPicture;
 
 class Video {
  public:
@@ -29,6 +30,9 @@ class Video {
   void Write(uint32_t address, uint8_t value);
   // The byte the processor would read, without side effects.
   uint8_t Peek(uint32_t address) const;
+  // Write(address + i * step, value) for i from 0 to count - 1, done a card
+  // at a time (the BIOS's block fills).
+  void WriteSpan(uint32_t address, uint32_t count, uint32_t step, uint8_t value);
 
   // The bus, without the port trace (the BIOS uses these directly). A port
   // that no card decodes reads FFh; a write goes to every card decoding it.
@@ -36,8 +40,8 @@ class Video {
   void Out(uint16_t port, uint8_t value);
 
   // RAM and ROM directly, for the BIOS data area and the ROM contents.
-  uint8_t* ram() { return ram_.data(); }
-  const uint8_t* ram() const { return ram_.data(); }
+  uint8_t* ram() { return ram_.get(); }
+  const uint8_t* ram() const { return ram_.get(); }
 
   int cardCount() const { return static_cast<int>(cards_.size()); }
   Adapter& card(int index) { return *cards_[index]; }
@@ -60,13 +64,25 @@ class Video {
   // Grows with every change that can alter the picture.
   uint64_t changeCount() const { return changes_; }
 
-  void ScanOut(Picture* picture) const;
+  void ScanOut(IndexedPicture* picture) const;
 
  private:
   Adapter* CardDecoding(uint32_t address) const;
+  // The paths for two cards, out of line: the one-card paths of Read, Write
+  // and Out (every access of the program) then need no stack frame.
+  [[gnu::noinline]] uint8_t ReadFromCardInUse(uint32_t address);
+  [[gnu::noinline]] void WriteToEveryCard(uint32_t address, uint8_t value);
+  [[gnu::noinline]] void OutToEveryCard(uint16_t port, uint8_t value);
 
-  std::vector<uint8_t> ram_;
+  // calloc'ed: the system hands out zeroed pages on first touch, so the
+  // megabyte costs only the few pages a run uses (the data area, the font).
+  struct FreeMemory {
+    void operator()(uint8_t* memory) const { std::free(memory); }
+  };
+  std::unique_ptr<uint8_t[], FreeMemory> ram_;
+  std::unique_ptr<uint8_t[], FreeMemory> noPlane_;  // 64 KiB of zeros
   std::vector<std::unique_ptr<Adapter>> cards_;
+  Adapter* onlyCard_ = nullptr;  // the card when exactly one is fitted
   uint64_t changes_ = 0;
 };
 

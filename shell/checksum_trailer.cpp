@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <cstring>
 #include <vector>
@@ -72,24 +73,31 @@ bool HasTrailer(int fd, off_t size, uint8_t trailer[kChecksumTrailerSize], bool*
   return std::memcmp(trailer + 8, kChecksumMagic, sizeof kChecksumMagic) == 0;
 }
 
+// Read, not mapped: a mapped file that shrinks or fails to read under us
+// would end the program with a signal, where an unreadable file must let it
+// run.
 bool HashPrefix(int fd, off_t length, uint64_t* hash) {
   std::vector<uint8_t> buffer(kChunk);
-  uint64_t h = kFnvOffsetBasis;
+  WordHash h;
   off_t position = 0;
   while (position < length) {
     const std::size_t n =
         static_cast<std::size_t>(std::min<off_t>(static_cast<off_t>(kChunk), length - position));
     if (!ReadAt(fd, buffer.data(), n, position)) return false;
-    h = Fnv1a64(h, buffer.data(), n);
+    h.Add(buffer.data(), n);
     position += static_cast<off_t>(n);
   }
-  *hash = h;
+  *hash = h.Finish();
   return true;
 }
 
 uint64_t LoadLittleEndian(const uint8_t* bytes) {
   uint64_t value = 0;
-  for (int i = 7; i >= 0; --i) value = (value << 8) | bytes[i];
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(&value, bytes, 8);
+  } else {
+    for (int i = 7; i >= 0; --i) value = (value << 8) | bytes[i];
+  }
   return value;
 }
 
@@ -97,14 +105,77 @@ void StoreLittleEndian(uint64_t value, uint8_t* bytes) {
   for (int i = 0; i < 8; ++i) bytes[i] = static_cast<uint8_t>(value >> (8 * i));
 }
 
+// Odd multipliers with well-spread bits (the golden ratio and the
+// SplitMix64 finaliser's).
+constexpr uint64_t kGolden = 0x9E3779B97F4A7C15ull;
+constexpr uint64_t kMixA = 0xBF58476D1CE4E5B9ull;
+constexpr uint64_t kMixB = 0x94D049BB133111EBull;
+
+uint64_t RotateLeft(uint64_t value, int count) {
+  return (value << count) | (value >> (64 - count));
+}
+
+// A lane's step: invertible in the lane and in the word, one
+// multiplication a word.
+uint64_t Round(uint64_t lane, uint64_t word) { return RotateLeft(lane ^ word, 31) * kGolden; }
+
+// Spreads every bit over the whole word (invertible).
+uint64_t Avalanche(uint64_t value) {
+  value ^= value >> 30;
+  value *= kMixA;
+  value ^= value >> 27;
+  value *= kMixB;
+  return value ^ (value >> 31);
+}
+
 }  // namespace
 
-uint64_t Fnv1a64(uint64_t hash, const uint8_t* data, std::size_t size) {
-  for (std::size_t i = 0; i < size; ++i) {
-    hash ^= data[i];
-    hash *= kFnvPrime;
+WordHash::WordHash() {
+  for (int i = 0; i < 4; ++i) lanes_[i] = kGolden * static_cast<uint64_t>(2 * i + 1);
+}
+
+void WordHash::AddBlock(const uint8_t* block) {
+  for (int i = 0; i < 4; ++i) lanes_[i] = Round(lanes_[i], LoadLittleEndian(block + 8 * i));
+}
+
+void WordHash::Add(const uint8_t* data, std::size_t size) {
+  length_ += size;
+  if (pendingSize_ > 0) {
+    const std::size_t n = std::min(size, kBlock - pendingSize_);
+    std::memcpy(pending_ + pendingSize_, data, n);
+    pendingSize_ += n;
+    data += n;
+    size -= n;
+    if (pendingSize_ < kBlock) return;
+    AddBlock(pending_);
+    pendingSize_ = 0;
   }
-  return hash;
+  // The lanes in registers for the bulk of the bytes.
+  uint64_t a = lanes_[0], b = lanes_[1], c = lanes_[2], d = lanes_[3];
+  for (; size >= kBlock; data += kBlock, size -= kBlock) {
+    a = Round(a, LoadLittleEndian(data));
+    b = Round(b, LoadLittleEndian(data + 8));
+    c = Round(c, LoadLittleEndian(data + 16));
+    d = Round(d, LoadLittleEndian(data + 24));
+  }
+  lanes_[0] = a, lanes_[1] = b, lanes_[2] = c, lanes_[3] = d;
+  if (size > 0) std::memcpy(pending_, data, size);
+  pendingSize_ = size;
+}
+
+uint64_t WordHash::Finish() const {
+  uint64_t hash = length_ * kGolden;
+  for (uint64_t lane : lanes_) hash = RotateLeft(hash ^ Avalanche(lane), 27) * kMixB;
+  std::size_t at = 0;
+  for (; at + 8 <= pendingSize_; at += 8) hash = Round(hash, LoadLittleEndian(pending_ + at));
+  for (; at < pendingSize_; ++at) hash = RotateLeft(hash ^ (pending_[at] * kGolden), 11) * kMixA;
+  return Avalanche(hash);
+}
+
+uint64_t HashBytes(const uint8_t* data, std::size_t size) {
+  WordHash hash;
+  hash.Add(data, size);
+  return hash.Finish();
 }
 
 ChecksumState VerifyChecksumTrailer(const std::string& path) {

@@ -1,9 +1,9 @@
 // The checksum trailer that the build appends to the kurvo executable, so
 // that the program can tell at start-up whether its file was changed.
 //
-// Layout: the file's original bytes, then 16 bytes of trailer: the FNV-1a
-// 64-bit hash of every byte before the trailer (little-endian), then the
-// 8-byte magic "KurvoSum". Shared by the program (which checks it) and
+// Layout: the file's original bytes, then 16 bytes of trailer: the word
+// hash (below) of every byte before the trailer, little-endian, then the
+// 8-byte magic "KurvoSm2". Shared by the program (which checks it) and
 // tools/append_checksum (which writes it), so it depends on nothing else.
 #pragma once
 
@@ -14,13 +14,32 @@
 namespace kurvo {
 
 constexpr std::size_t kChecksumTrailerSize = 16;
-constexpr char kChecksumMagic[8] = {'K', 'u', 'r', 'v', 'o', 'S', 'u', 'm'};
+constexpr char kChecksumMagic[8] = {'K', 'u', 'r', 'v', 'o', 'S', 'm', '2'};
 
-constexpr uint64_t kFnvOffsetBasis = 0xcbf29ce484222325ull;
-constexpr uint64_t kFnvPrime = 0x100000001b3ull;
+// A 64-bit hash that takes the bytes eight at a time: the program reads its
+// whole file at every start, so the hash must cost well under an
+// instruction a byte. The bytes are little-endian 64-bit words dealt in turn
+// to four lanes (four multiplications at once); each lane's step, and each
+// step that joins the lanes, the leftover bytes and the length, can be
+// undone, so two inputs of the same length that differ in one word always
+// hash apart. Feed it in pieces of any size.
+class WordHash {
+ public:
+  WordHash();
+  void Add(const uint8_t* data, std::size_t size);
+  uint64_t Finish() const;
 
-// Continues an FNV-1a 64 hash over `size` bytes.
-uint64_t Fnv1a64(uint64_t hash, const uint8_t* data, std::size_t size);
+ private:
+  static constexpr std::size_t kBlock = 32;  // one word for each lane
+  void AddBlock(const uint8_t* block);
+
+  uint64_t lanes_[4];
+  uint8_t pending_[kBlock];
+  std::size_t pendingSize_ = 0;
+  uint64_t length_ = 0;
+};
+
+uint64_t HashBytes(const uint8_t* data, std::size_t size);
 
 enum class ChecksumState {
   kIntact,      // the trailer's checksum matches the bytes before it

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -108,10 +109,43 @@ TEST_F(ChecksumTrailerTest, FilesWithoutTrailerOrUnreadableAreReportedAsSuch) {
   EXPECT_NE(error.find("missing"), std::string::npos);
 }
 
-TEST_F(ChecksumTrailerTest, FnvMatchesTheReferenceValues) {
-  const uint8_t a[] = {'a'};
-  EXPECT_EQ(Fnv1a64(kFnvOffsetBasis, nullptr, 0), 0xcbf29ce484222325ull);
-  EXPECT_EQ(Fnv1a64(kFnvOffsetBasis, a, 1), 0xaf63dc4c8601ec8cull);
+TEST(WordHashTest, PiecesOfAnySizeHashAsTheWhole) {
+  std::vector<uint8_t> bytes(1000);
+  for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<uint8_t>(i * 131 + 7);
+  for (std::size_t length : {0, 1, 7, 8, 31, 32, 33, 100, 1000}) {
+    const uint64_t whole = HashBytes(bytes.data(), length);
+    for (std::size_t piece : {1, 3, 8, 31, 32, 64, 999}) {
+      SCOPED_TRACE(std::to_string(length) + " bytes in pieces of " + std::to_string(piece));
+      WordHash hash;
+      for (std::size_t at = 0; at < length; at += piece) {
+        hash.Add(bytes.data() + at, std::min(piece, length - at));
+      }
+      EXPECT_EQ(hash.Finish(), whole);
+    }
+  }
+}
+
+TEST(WordHashTest, EveryChangedBitMovedWordOrLengthChangesTheHash) {
+  // 77 bytes: two whole blocks of four lanes, a leftover word and leftover
+  // bytes, so that every part of the hash is tried.
+  std::vector<uint8_t> bytes(77, 0);
+  const uint64_t zeros = HashBytes(bytes.data(), bytes.size());
+  for (std::size_t at = 0; at < bytes.size(); ++at) {
+    for (int bit = 0; bit < 8; ++bit) {
+      std::vector<uint8_t> changed = bytes;
+      changed[at] ^= static_cast<uint8_t>(1u << bit);
+      EXPECT_NE(HashBytes(changed.data(), changed.size()), zeros) << at << " bit " << bit;
+    }
+  }
+  // The same words in other lanes, and more or fewer zero bytes.
+  std::vector<uint8_t> words(64, 0);
+  words[0] = 1;
+  std::vector<uint8_t> moved(64, 0);
+  moved[8] = 1;
+  EXPECT_NE(HashBytes(words.data(), words.size()), HashBytes(moved.data(), moved.size()));
+  for (std::size_t length : {0, 1, 8, 32, 76}) {
+    EXPECT_NE(HashBytes(bytes.data(), length), zeros) << length;
+  }
 }
 
 TEST_F(ChecksumTrailerTest, SelfCheckEndsOnlyAChangedProgram) {
