@@ -3,8 +3,10 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 #include "host/path_names.h"
+#include "host/png_file.h"
 #include "host/printer_render.h"
 
 namespace host {
@@ -45,11 +47,13 @@ class StreamPrinter : public PrinterSink {
 
 class RenderingPrinter : public PrinterSink {
  public:
-  RenderingPrinter(std::string path, std::ostream& err)
-      : path_(std::move(path)),
+  RenderingPrinter(PrinterPageSaver savePage, std::ostream& err)
+      : savePage_(std::move(savePage)),
         err_(err),
         renderer_(
-            [this](const PngImage& page) { SavePage(page); },
+            [this](const PngImage& page) {
+              if (!savePage_(page, err_)) failed_ = true;
+            },
             [this](std::size_t offset, const std::string& problem) { Complain(offset, problem); }) {
   }
 
@@ -68,24 +72,15 @@ class RenderingPrinter : public PrinterSink {
  private:
   static constexpr int kProblemsShown = 20;
 
-  void SavePage(const PngImage& page) {
-    std::string name = PrinterPagePath(path_, ++pages_);
-    std::string error;
-    if (!WritePng(name, page, &error)) {
-      err_ << "kurvo: cannot write " << name << ": " << error << "\n";
-      failed_ = true;
-    }
-  }
   void Complain(std::size_t offset, const std::string& problem) {
     if (++problems_ <= kProblemsShown) {
       err_ << "kurvo: printer byte " << offset << ": " << problem << "\n";
     }
   }
 
-  std::string path_;
+  PrinterPageSaver savePage_;
   std::ostream& err_;
   PrinterRenderer renderer_;
-  int pages_ = 0;
   int problems_ = 0;
   bool failed_ = false;
 };
@@ -96,10 +91,25 @@ std::unique_ptr<PrinterSink> MakeDiscardingPrinter() {
   return std::make_unique<DiscardingPrinter>();
 }
 
+std::unique_ptr<PrinterSink> MakeRenderingPrinter(PrinterPageSaver savePage, std::ostream& err) {
+  return std::make_unique<RenderingPrinter>(std::move(savePage), err);
+}
+
 std::unique_ptr<PrinterSink> OpenPrinterSink(const std::string& path, std::ostream& err,
                                              std::string* error) {
   if (path == "-") return std::make_unique<StreamPrinter>(stdout, "(standard output)", false, err);
-  if (HasPngSuffix(path)) return std::make_unique<RenderingPrinter>(path, err);
+  if (HasPngSuffix(path)) {
+    int pages = 0;
+    return MakeRenderingPrinter(
+        [path, pages](const PngImage& page, std::ostream& out) mutable {
+          std::string name = PrinterPagePath(path, ++pages);
+          std::string writeError;
+          if (WritePng(name, page, &writeError)) return true;
+          out << "kurvo: cannot write " << name << ": " << writeError << "\n";
+          return false;
+        },
+        err);
+  }
   std::FILE* file = std::fopen(path.c_str(), "ab");
   if (file == nullptr) {
     *error = "cannot open the printer file " + path + ": " + std::strerror(errno);

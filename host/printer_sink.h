@@ -3,11 +3,14 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <ostream>
 #include <string>
 
 namespace host {
+
+struct PngImage;
 
 class PrinterSink {
  public:
@@ -29,6 +32,14 @@ std::unique_ptr<PrinterSink> MakeDiscardingPrinter();
 // *error when the file cannot be opened. Messages during the run go to err.
 std::unique_ptr<PrinterSink> OpenPrinterSink(const std::string& path, std::ostream& err,
                                              std::string* error);
+
+// Stores one rendered page, tells err where it went or why it could not, and
+// returns false when it could not.
+using PrinterPageSaver = std::function<bool(const PngImage& page, std::ostream& err)>;
+
+// Renders the bytes as a 9-pin printer would print them and hands each
+// finished page to savePage; bytes it does not understand are reported to err.
+std::unique_ptr<PrinterSink> MakeRenderingPrinter(PrinterPageSaver savePage, std::ostream& err);
 
 // The name of page n (from 1) of a rendered printout: "out.png", "out-2.png".
 std::string PrinterPagePath(const std::string& path, int page);

@@ -33,6 +33,13 @@ Cga::Cga(const CardConfig& config)
       crtc_(Crtc6845::kMotorola6845),
       beam_(config.retraceRuns) {}
 
+void ClearCgaMemory(bool text, std::vector<uint8_t>* memory) {
+  for (std::size_t i = 0; i + 1 < memory->size(); i += 2) {
+    (*memory)[i] = text ? 0x20 : 0x00;
+    (*memory)[i + 1] = text ? 0x07 : 0x00;
+  }
+}
+
 bool Cga::Decodes(uint32_t address) const {
   return address >= kWindowStart && address < kWindowEnd;
 }
@@ -91,11 +98,7 @@ void Cga::ProgramMode(int mode, bool clearMemory) {
   modeControl_ = info->modeControl;
   colourSelect_ = info->palette;
   if (clearMemory) {
-    const bool text = info->layout == ModeLayout::kText;
-    for (uint32_t i = 0; i < memory_.size(); i += 2) {
-      memory_[i] = text ? 0x20 : 0x00;
-      memory_[i + 1] = text ? 0x07 : 0x00;
-    }
+    ClearCgaMemory(info->layout == ModeLayout::kText, &memory_);
   }
   NoteChange();
 }

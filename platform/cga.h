@@ -42,4 +42,8 @@ class Cga final : public Adapter {
 // The 6845 values of the CGA-compatible modes 0 to 6.
 void CgaCrtcValues(int mode, uint8_t values[16]);
 
+// The memory of a CGA-compatible mode set that clears it: in text, every
+// cell a space in light grey on black; in graphics, every dot colour 0.
+void ClearCgaMemory(bool text, std::vector<uint8_t>* memory);
+
 }  // namespace platform

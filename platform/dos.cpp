@@ -108,6 +108,18 @@ void CloseDescriptor(int* fd) {
   *fd = -1;
 }
 
+// The close of an open file (-1 for a device): returns the DOS error, from an
+// injected fault or from a close the system could not finish, 0 when none.
+// The descriptor is given up either way.
+int CloseHostFile(DosServices& dos, const std::string& name, int* fd) {
+  // An injected close fault is reported, but the host descriptor is closed
+  // all the same so that a failing close never leaks it.
+  int code = dos.TakeFault(DosOperation::kClose, name);
+  if (*fd >= 0 && ::close(*fd) != 0 && errno != EINTR && code == 0) code = e::kDiskWriteError;
+  *fd = -1;
+  return code;
+}
+
 }  // namespace
 
 int IoResult() { return Dos().TakeStatus(); }
@@ -329,11 +341,7 @@ void TypedFile::Close() {
     dos.Fail(e::kFileNotOpen);
     return;
   }
-  int code = dos.TakeFault(DosOperation::kClose, state_->name);
-  if (code == 0 && state_->fd >= 0 && ::close(state_->fd) != 0 && errno != EINTR) {
-    code = e::kDiskWriteError;
-  }
-  state_->fd = -1;
+  int code = CloseHostFile(dos, state_->name, &state_->fd);
   state_->Release();
   if (code != 0) dos.Fail(code);
 }
@@ -443,11 +451,7 @@ void TextFile::Close() {
     dos.Fail(e::kFileNotOpen);
     return;
   }
-  int code = dos.TakeFault(DosOperation::kClose, state_->name);
-  if (code == 0 && state_->fd >= 0 && ::close(state_->fd) != 0 && errno != EINTR) {
-    code = e::kDiskWriteError;
-  }
-  state_->fd = -1;
+  int code = CloseHostFile(dos, state_->name, &state_->fd);
   state_->Release();
   if (code != 0) dos.Fail(code);
 }

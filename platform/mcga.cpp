@@ -140,11 +140,7 @@ void Mcga::ProgramMode(int mode, bool clearMemory) {
   colourSelect_ = info->palette;
   pelMask_ = 0xFF;
   if (clearMemory) {
-    const bool text = info->layout == ModeLayout::kText;
-    for (uint32_t i = 0; i < memory_.size(); i += 2) {
-      memory_[i] = text ? 0x20 : 0x00;
-      memory_[i + 1] = text ? 0x07 : 0x00;
-    }
+    ClearCgaMemory(info->layout == ModeLayout::kText, &memory_);
   }
   NoteChange();
 }
