@@ -1,10 +1,10 @@
 #include "function/evaluator.h"
 
 #include <cmath>
-#include <cstdint>
 
 #include "display/draw.h"
-#include "function/whole_power.h"
+#include "function/evaluation_plan.h"
+#include "function/node_arithmetic.h"
 #include "graph/scale.h"
 
 namespace kurvo {
@@ -13,136 +13,144 @@ namespace {
 
 using platform::Real;
 
-// The walk reads each operand cell once as the double of its Real (exact),
-// does the node's arithmetic with the Real operations on such doubles
-// (platform::RealSum and its kin round exactly as the operators on Real),
-// and stores the outcome back into the node's result cell as a Real.
-//
-// The limits are Reals, as every constant of the function language is:
-// 1e12, 28 and -10 are Reals exactly, and the small limit is the Real
-// nearest to 10^-12 (the one that the double 1e-12 rounds to).
-constexpr double kOperandLimit = 1e12;
-const double kSmallLimit = platform::ToRealPrecision(1e-12);
-constexpr double kExponentialCeiling = 28;
-constexpr double kExponentialFloor = -10;
-
-inline double Operand(const Real* cell, const Real* previousCell, double previous,
-                      const Real* xCell, double x) {
-  if (cell == previousCell) return previous;
-  if (cell == nullptr) return 0.0;
-  if (cell == xCell) return x;
-  return cell->ToDouble();
-}
-
 Real FailureValue() { return Real(2 * static_cast<int>(scale)); }
 
-// "^" with base a and exponent b, both below the operand limit.
-bool Power(double a, double b, double* outcome) {
-  // |b| < 1e12 fits in 64 bits, so b is whole exactly when it survives the
-  // round trip through a whole number.
-  const auto whole = static_cast<int64_t>(b);
-  if (static_cast<double>(whole) == b) {
-    double product;
-    const int64_t count = whole < 0 ? -whole : whole;
-    if (count == 2) {
-      // The loop's two steps: 1 * a, which is a, then a * a; |1| and |a| are
-      // both below the limit.
-      product = platform::RealProduct(a, a);
-    } else {
-      const WholePowerOutcome power = RaiseToWholePower(Real::FromDouble(a), count);
-      if (power.failed) return false;
-      product = power.product.ToDouble();
+// The walk as the design gives it: node by node from node to the end node,
+// reading and writing the cells. Sets *completed when no guard tripped.
+Real Walk(const EvaluationNode* node, bool* completed) {
+  const Real* last = nullptr;
+  for (; node != nullptr && node->op != ' '; node = node->next) {
+    const double a = node->left != nullptr ? node->left->ToDouble() : 0.0;
+    const double b = node->right != nullptr ? node->right->ToDouble() : 0.0;
+    double outcome;
+    if (!WithinOperandLimit(a) || !WithinOperandLimit(b) ||
+        !ApplyOperation(node->op, a, b, &outcome)) {
+      return FailureValue();
     }
-    if (b >= 0) {
-      *outcome = product;
-      return true;
-    }
-    if (!(std::fabs(product) > kSmallLimit)) return false;
-    *outcome = platform::RealQuotient(1, product);
-    return true;
+    *node->result = Real::FromExactDouble(outcome);
+    last = node->result;
   }
-  if (!(a > kSmallLimit)) return false;  // negative, zero or very small base
-  const double t = platform::RealProduct(platform::Ln(Real::FromDouble(a)).ToDouble(), b);
-  if (!(std::fabs(t) < kExponentialCeiling)) return false;
-  *outcome = platform::Exp(Real::FromDouble(t)).ToDouble();
-  return true;
+  if (last == nullptr) return FailureValue();
+  *completed = true;
+  return *last;
+}
+
+// A guard of step tripped before it wrote anything: the cells hold what the
+// walk would have left in them up to there, so the walk goes on from there.
+[[gnu::noinline]] Real Resume(const PlannedStep* step) {
+  bool completed = false;
+  return Walk(step->resume, &completed);
+}
+
+// Every operand is x (tested before), a constant (tested by the planner) or
+// an outcome (tested by the step that makes it), so the steps test only
+// their own guards.
+// Returns the bits of the Real (Real::Bits): a Real built in the loop would
+// make its way out through memory.
+[[gnu::always_inline]] inline uint64_t RunSteps(EvaluationPlan& plan, double x) {
+  using platform::RealPair;
+  double* const slots = plan.slots.data();
+  slots[kXSlot] = x;
+  uint64_t value = plan.finalConstantBits;
+  const PlannedStep* const end = plan.stepsEnd;
+  for (const PlannedStep* step = plan.steps.data(); step != end; ++step) {
+    const double a = slots[step->a];
+    const double b = slots[step->b];
+    RealPair outcome;
+    switch (step->kind) {
+      case StepKind::kSum:
+        outcome = platform::RealSumPair(a, b);
+        break;
+      case StepKind::kProduct:
+        outcome = platform::RealProductPair(a, b);
+        break;
+      case StepKind::kQuotient:
+        if (!(std::fabs(b) >= kSmallLimit)) return Resume(step).Bits();
+        outcome = platform::RealQuotientPair(a, b);
+        break;
+      case StepKind::kQuotientByConstant:
+        outcome = platform::RealQuotientPair(a, b);
+        break;
+      case StepKind::kSquare:
+        outcome = platform::RealProductPair(a, a);
+        break;
+      case StepKind::kWholePower: {
+        double power;
+        if (!RaiseToWholeNumber(a, step->count, step->negativeExponent, &power)) {
+          return Resume(step).Bits();
+        }
+        outcome = platform::ExactRealPair(power);
+        break;
+      }
+      case StepKind::kOperation: {
+        double result;
+        if (!ApplyOperation(step->op, a, b, &result)) return Resume(step).Bits();
+        outcome = platform::ExactRealPair(result);
+        break;
+      }
+      case StepKind::kSin:
+        outcome = platform::RealSinPair(a);
+        break;
+      case StepKind::kCos:
+        outcome = platform::RealCosPair(a);
+        break;
+      case StepKind::kLn:
+        if (!(a > 0)) return Resume(step).Bits();
+        outcome = platform::RealLnPair(a);
+        break;
+      case StepKind::kExponential:
+        if (a > kExponentialCeiling) return Resume(step).Bits();
+        outcome = a < kExponentialFloor ? RealPair{0.0, 0} : platform::RealExpPair(a);
+        break;
+      case StepKind::kCopy:
+        outcome = platform::ExactRealPair(a);
+        break;
+      case StepKind::kNegate:
+        outcome = platform::ExactRealPair(-a);
+        break;
+      case StepKind::kFail:
+        return Resume(step).Bits();
+      default:
+        __builtin_unreachable();  // the planner makes only the kinds above
+    }
+    if ((outcome.bits & 0xFF) >= step->limitExponent) [[unlikely]] {
+      if (!WithinOperandLimit(outcome.value)) return Resume(step).Bits();
+    }
+    slots[step->out] = outcome.value;
+    value = outcome.bits;
+    step->cell->SetBits(value);
+    step->alsoCell->SetBits(value);
+  }
+  return value;
+}
+
+// Everything but the steps of a ready plan: a list not planned yet, a plan
+// whose constant cells are not written yet, one that is not usable, and an
+// x at or over the operand limit.
+[[gnu::noinline]] Real EvaluateOtherwise(const EvaluationNode* head, Real x) {
+  Real* const xCell = compiledFunction.xCell;
+  if (xCell != nullptr) *xCell = x;
+  if (head != evaluationPlan.head) PlanEvaluation(head, xCell);
+  if (evaluationPlan.Ready() && (!evaluationPlan.readsX || WithinOperandLimit(x.ToDouble()))) {
+    return Real::FromBits(RunSteps(evaluationPlan, x.ToDouble()));
+  }
+  bool completed = false;
+  const Real value = Walk(head, &completed);
+  if (completed) NoteConstantCellsWritten();
+  return value;
 }
 
 }  // namespace
 
 Real EvaluateFunction(const EvaluationNode* head, Real x) {
+  // x as bits first: taken before the call, it stays in a register.
+  const uint64_t xBits = x.Bits();
   SetTextCursor(1, 1);
-  Real* const xCell = compiledFunction.xCell;
-  if (xCell != nullptr) *xCell = x;
-  const double xValue = x.ToDouble();
-  const Real* const zeroCell = compiledFunction.zeroCell;
-  const Real* const minusOneCell = compiledFunction.minusOneCell;
-
-  // Most operands are the result of the node just before (the list is in
-  // postfix order) or x: those values are taken from where they were
-  // computed rather than read back from their cells, which hold exactly the
-  // same Reals. (Only a zero may differ, in its sign, and no operation here
-  // tells the two zeros apart in what it stores.)
-  const Real* previousCell = nullptr;
-  double previous = 0.0;
-  for (const EvaluationNode* node = head; node != nullptr && node->op != ' '; node = node->next) {
-    const Real* left = node->left;
-    const double b = Operand(node->right, previousCell, previous, xCell, xValue);
-    if (!(std::fabs(b) < kOperandLimit)) return FailureValue();
-    const char op = node->op;
-    double outcome;
-    if (op == '+' && left == zeroCell) {
-      outcome = b;  // 0 + b is b exactly: the sum that every text starts with
-    } else if (op == '*' && left == minusOneCell) {
-      outcome = -b;  // -1 * b is -b exactly: the product of every minus sign
-    } else {
-      const double a = Operand(left, previousCell, previous, xCell, xValue);
-      if (!(std::fabs(a) < kOperandLimit)) return FailureValue();
-      switch (op) {
-        case '+':
-          outcome = platform::RealSum(a, b);
-          break;
-        case '*':
-          outcome = platform::RealProduct(a, b);
-          break;
-        case '/':
-          if (!(std::fabs(b) >= kSmallLimit)) return FailureValue();
-          outcome = platform::RealQuotient(a, b);
-          break;
-        case '^':
-          if (!Power(a, b, &outcome)) return FailureValue();
-          break;
-        case 'S':
-          outcome = platform::Sin(Real::FromDouble(b)).ToDouble();
-          break;
-        case 'C':
-          outcome = platform::Cos(Real::FromDouble(b)).ToDouble();
-          break;
-        case 'T': {
-          const Real argument = Real::FromDouble(b);
-          const double cosine = platform::Cos(argument).ToDouble();
-          if (cosine == 0) return FailureValue();
-          outcome = platform::RealQuotient(platform::Sin(argument).ToDouble(), cosine);
-          break;
-        }
-        case 'L':
-          if (!(b > 0)) return FailureValue();
-          outcome = platform::Ln(Real::FromDouble(b)).ToDouble();
-          break;
-        case 'E':
-          if (b > kExponentialCeiling) return FailureValue();
-          outcome = b < kExponentialFloor ? 0.0 : platform::Exp(Real::FromDouble(b)).ToDouble();
-          break;
-        default:
-          return FailureValue();  // not a code of the language: never evaluated
-      }
-    }
-    // outcome is already a Real's value: the conversion is exact.
-    *node->result = Real::FromDouble(outcome);
-    previousCell = node->result;
-    previous = outcome;
-  }
-  return previousCell != nullptr ? *previousCell : FailureValue();
+  EvaluationPlan& plan = evaluationPlan;
+  if (head != plan.head || (xBits & 0xFF) >= plan.xLimitExponent) [[unlikely]]
+    return EvaluateOtherwise(head, Real::FromBits(xBits));
+  plan.xCell->SetBits(xBits);
+  return Real::FromBits(RunSteps(plan, Real::FromBits(xBits).ToDouble()));
 }
 
 }  // namespace kurvo

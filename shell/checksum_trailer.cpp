@@ -32,9 +32,12 @@ class File {
   int fd_;
 };
 
-bool ReadAt(int fd, uint8_t* data, std::size_t size, off_t position) {
+// pread and pwrite may move fewer bytes than asked: repeat until every byte
+// has gone, stopping at the end of the file or an error.
+template <typename Byte, typename Transfer>
+bool TransferAll(Transfer transfer, int fd, Byte* data, std::size_t size, off_t position) {
   while (size > 0) {
-    const ssize_t n = ::pread(fd, data, size, position);
+    const ssize_t n = transfer(fd, data, size, position);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return false;
     data += n;
@@ -44,16 +47,12 @@ bool ReadAt(int fd, uint8_t* data, std::size_t size, off_t position) {
   return true;
 }
 
+bool ReadAt(int fd, uint8_t* data, std::size_t size, off_t position) {
+  return TransferAll(::pread, fd, data, size, position);
+}
+
 bool WriteAt(int fd, const uint8_t* data, std::size_t size, off_t position) {
-  while (size > 0) {
-    const ssize_t n = ::pwrite(fd, data, size, position);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    data += n;
-    size -= static_cast<std::size_t>(n);
-    position += n;
-  }
-  return true;
+  return TransferAll(::pwrite, fd, data, size, position);
 }
 
 // The size of a regular file, or -1.
