@@ -333,19 +333,10 @@ uint8_t EgaVga::In(uint16_t port) {
     case 0x3C5:
       return sequencer_[sequencerIndex_ & 7];
     case 0x3C6:
-      return pelMask_;
     case 0x3C7:
-      return dacReading_ ? 0x03 : 0x00;
     case 0x3C8:
-      return dacWriteIndex_;
-    case 0x3C9: {
-      const uint8_t value = dac_[dacReadIndex_][dacReadComponent_];
-      if (++dacReadComponent_ == 3) {
-        dacReadComponent_ = 0;
-        ++dacReadIndex_;
-      }
-      return value;
-    }
+    case 0x3C9:
+      return dac_.In(port);
     case 0x3CC:
       return misc_;
     case 0x3CE:
@@ -397,25 +388,14 @@ void EgaVga::Out(uint16_t port, uint8_t value) {
       if (sequencerIndex_ == 4) UpdateSequencerDecoding();
       break;
     case 0x3C6:
-      pelMask_ = value;
+    case 0x3C9:
+      dac_.Out(port, value);
       break;
     case 0x3C7:
-      dacReadIndex_ = value;
-      dacReadComponent_ = 0;
-      dacReading_ = true;
-      return;
     case 0x3C8:
-      dacWriteIndex_ = value;
-      dacWriteComponent_ = 0;
-      dacReading_ = false;
+      // Index writes change nothing on the screen.
+      dac_.Out(port, value);
       return;
-    case 0x3C9:
-      dac_[dacWriteIndex_][dacWriteComponent_] = value & 0x3F;
-      if (++dacWriteComponent_ == 3) {
-        dacWriteComponent_ = 0;
-        ++dacWriteIndex_;
-      }
-      break;
     default:
       // The CRT controller (its status port takes no writes).
       if (port == CrtcPort()) {
@@ -513,9 +493,7 @@ void EgaVga::LoadDefaultDac(DacSet set) {
       colour = {static_cast<uint8_t>(rgb[0]), static_cast<uint8_t>(rgb[1]),
                 static_cast<uint8_t>(rgb[2])};
     }
-    dac_[i][0] = To6Bit(colour.r);
-    dac_[i][1] = To6Bit(colour.g);
-    dac_[i][2] = To6Bit(colour.b);
+    dac_.SetEntry(i, To6Bit(colour.r), To6Bit(colour.g), To6Bit(colour.b));
   }
 }
 
@@ -601,7 +579,7 @@ void EgaVga::ProgramMode(int mode, bool clearMemory) {
                    : monochromeMode                       ? DacSet::kMonochrome
                                                           : DacSet::kEgaColours);
   }
-  pelMask_ = 0xFF;
+  dac_.ResetMask();
   cgaModeControl_ = info->modeControl;
   cgaColourSelect_ = info->palette;
 
@@ -620,7 +598,7 @@ void EgaVga::ProgramMode(int mode, bool clearMemory) {
 // ---- scan-out ----
 
 Rgb EgaVga::DacColour(int index) const {
-  const uint8_t* entry = dac_[index & pelMask_ & 0xFF];
+  const uint8_t* entry = dac_.Shown(index);
   auto level = [](uint8_t six) { return static_cast<uint8_t>((six & 0x3F) * 255 / 63); };
   Rgb colour{level(entry[0]), level(entry[1]), level(entry[2])};
   return monochromeDisplay() ? Grey(colour) : colour;

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "platform/adapter.h"
+#include "platform/colour_dac.h"
 #include "platform/crtc6845.h"
 
 namespace platform {
@@ -130,13 +131,7 @@ class EgaVga final : public Adapter {
   uint8_t misc_ = 0;
   Crtc6845 crtc_;
   BeamClock beam_;
-  uint8_t dac_[256][3] = {};
-  uint8_t dacWriteIndex_ = 0;
-  uint8_t dacReadIndex_ = 0;
-  int dacWriteComponent_ = 0;
-  int dacReadComponent_ = 0;
-  bool dacReading_ = false;
-  uint8_t pelMask_ = 0xFF;
+  ColourDac dac_;
   int mode_ = 3;
   uint8_t cgaModeControl_ = 0;
   uint8_t cgaColourSelect_ = 0;

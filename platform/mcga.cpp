@@ -22,9 +22,7 @@ Mcga::Mcga(const CardConfig& config)
       beam_(config.retraceRuns) {
   for (int i = 0; i < 256; ++i) {
     const Rgb colour = i < 16 ? kIrgbColours[i] : Rgb{};
-    dac_[i][0] = colour.r >> 2;
-    dac_[i][1] = colour.g >> 2;
-    dac_[i][2] = colour.b >> 2;
+    dac_.SetEntry(i, colour.r >> 2, colour.g >> 2, colour.b >> 2);
   }
 }
 
@@ -69,17 +67,9 @@ uint8_t Mcga::In(uint16_t port) {
       return static_cast<uint8_t>((beam_.horizontal() || beam_.vertical() ? 0x01 : 0) |
                                   (beam_.vertical() ? 0x08 : 0));
     case 0x3C6:
-      return pelMask_;
     case 0x3C8:
-      return dacWriteIndex_;
-    case 0x3C9: {
-      const uint8_t value = dac_[dacReadIndex_][dacReadComponent_];
-      if (++dacReadComponent_ == 3) {
-        dacReadComponent_ = 0;
-        ++dacReadIndex_;
-      }
-      return value;
-    }
+    case 0x3C9:
+      return dac_.In(port);
     default:
       return 0xFF;
   }
@@ -101,23 +91,14 @@ void Mcga::Out(uint16_t port, uint8_t value) {
       colourSelect_ = value;
       break;
     case 0x3C6:
-      pelMask_ = value;
+    case 0x3C9:
+      dac_.Out(port, value);
       break;
     case 0x3C7:
-      dacReadIndex_ = value;
-      dacReadComponent_ = 0;
-      return;
     case 0x3C8:
-      dacWriteIndex_ = value;
-      dacWriteComponent_ = 0;
+      // Index writes change nothing on the screen.
+      dac_.Out(port, value);
       return;
-    case 0x3C9:
-      dac_[dacWriteIndex_][dacWriteComponent_] = value & 0x3F;
-      if (++dacWriteComponent_ == 3) {
-        dacWriteComponent_ = 0;
-        ++dacWriteIndex_;
-      }
-      break;
     default:
       return;
   }
@@ -138,7 +119,7 @@ void Mcga::ProgramMode(int mode, bool clearMemory) {
   for (int r = 0; r < 16; ++r) crtc_.set(r, values[r]);
   modeControl_ = info->modeControl;
   colourSelect_ = info->palette;
-  pelMask_ = 0xFF;
+  dac_.ResetMask();
   if (clearMemory) {
     ClearCgaMemory(info->layout == ModeLayout::kText, &memory_);
   }
@@ -147,7 +128,7 @@ void Mcga::ProgramMode(int mode, bool clearMemory) {
 
 void Mcga::ScanOut(IndexedPicture* picture) const {
   auto dac = [this](int index) {
-    const uint8_t* entry = dac_[index & pelMask_];
+    const uint8_t* entry = dac_.Shown(index);
     return Rgb{static_cast<uint8_t>(entry[0] * 255 / 63), static_cast<uint8_t>(entry[1] * 255 / 63),
                static_cast<uint8_t>(entry[2] * 255 / 63)};
   };

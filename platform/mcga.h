@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/adapter.h"
+#include "platform/colour_dac.h"
 #include "platform/crtc6845.h"
 
 namespace platform {
@@ -41,12 +42,7 @@ class Mcga final : public Adapter {
   int mode_ = 3;
   uint8_t modeControl_ = 0;
   uint8_t colourSelect_ = 0;
-  uint8_t dac_[256][3] = {};
-  uint8_t dacWriteIndex_ = 0;
-  uint8_t dacReadIndex_ = 0;
-  int dacWriteComponent_ = 0;
-  int dacReadComponent_ = 0;
-  uint8_t pelMask_ = 0xFF;
+  ColourDac dac_;
 };
 
 }  // namespace platform
