@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "editor/function_text.h"
+#include "function/testing/function_language_test.h"
 #include "graph/scale.h"
 #include "platform/heap.h"
 #include "platform/machine.h"
@@ -15,15 +16,8 @@
 namespace kurvo {
 namespace {
 
-class CompilerTest : public ::testing::Test {
+class CompilerTest : public FunctionLanguageTest {
  protected:
-  void SetUp() override {
-    platform::InstallMachine({});
-    ResetCompilerState();
-    ResetFunctionText();
-    ResetScale();
-  }
-
   // The list as "OP LEFT RIGHT" per node before the end node: Z, M, X, Rk
   // (the result of node k), a numeral's value, or - for none. Also checks
   // that every node has a result cell of its own, made 0.

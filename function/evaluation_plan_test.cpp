@@ -16,6 +16,7 @@
 #include "editor/function_text.h"
 #include "function/compiler.h"
 #include "function/evaluator.h"
+#include "function/testing/function_language_test.h"
 #include "function/whole_power.h"
 #include "graph/scale.h"
 #include "platform/machine.h"
@@ -272,16 +273,7 @@ class TextMaker {
   int depth_ = 0;
 };
 
-class EvaluationPlanTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    platform::InstallMachine({});
-    ResetCompilerState();
-    ResetFunctionText();
-    ResetScale();
-    ResetDrawState();
-  }
-};
+using EvaluationPlanTest = FunctionLanguageTest;
 
 // Values of x that reach every guard: the limits and just either side of
 // them, zeros, tiny and huge magnitudes, and ordinary values.

@@ -8,6 +8,7 @@
 #include "display/draw.h"
 #include "editor/function_text.h"
 #include "function/compiler.h"
+#include "function/testing/function_language_test.h"
 #include "graph/scale.h"
 #include "platform/machine.h"
 
@@ -16,16 +17,8 @@ namespace {
 
 using platform::Real;
 
-class EvaluatorTest : public ::testing::Test {
+class EvaluatorTest : public FunctionLanguageTest {
  protected:
-  void SetUp() override {
-    platform::InstallMachine({});
-    ResetCompilerState();
-    ResetFunctionText();
-    ResetScale();
-    ResetDrawState();
-  }
-
   static double Evaluate(const std::string& text, double x) {
     CompileFunction(text);
     EXPECT_TRUE(compileOk) << text;

@@ -7,6 +7,7 @@
 
 #include "editor/function_text.h"
 #include "function/compiler.h"
+#include "function/testing/function_language_test.h"
 #include "graph/scale.h"
 #include "platform/machine.h"
 #include "shell/program_entry.h"
@@ -14,15 +15,8 @@
 namespace kurvo {
 namespace {
 
-class FunctionCommandsTest : public ::testing::Test {
+class FunctionCommandsTest : public FunctionLanguageTest {
  protected:
-  void SetUp() override {
-    platform::InstallMachine({});
-    ResetCompilerState();
-    ResetFunctionText();
-    ResetScale();
-  }
-
   std::ostringstream out;
   std::ostringstream err;
 };
