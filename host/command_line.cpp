@@ -31,6 +31,10 @@ const OptionInfo* FindOption(std::string_view name) {
   return nullptr;
 }
 
+// The program's function line holds this many characters; a longer
+// formula would be cut there and its rest never compiled.
+constexpr std::size_t kFunctionLineLength = 255;
+
 bool ParseScale(std::string_view text, int* scale) {
   for (int value : {1, 10, 100, 1000, 10000}) {
     if (text == std::to_string(value)) {
@@ -167,6 +171,12 @@ bool ParseCommandLine(const std::vector<std::string>& args, Options* options, st
   }
   if (scale && !eval) {
     *error = "--scale goes with --eval (and stands before it)";
+    return false;
+  }
+  if ((compile || eval) && parsed.formula.size() > kFunctionLineLength) {
+    *error = std::string(compile ? "--compile" : "--eval") + ": the formula has " +
+             std::to_string(parsed.formula.size()) + " characters, but the function line holds " +
+             std::to_string(kFunctionLineLength);
     return false;
   }
   if ((compile || eval) && !firstMachineOption.empty()) {

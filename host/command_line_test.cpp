@@ -114,6 +114,13 @@ TEST(CommandLineTest, UsageErrorsNameWhatIsWrong) {
       {{"--keys-file", "k", "--window"}, "--window is for interactive runs, so --keys-file"},
       {{"--terminal", "--compile", "x"}, "--compile runs no virtual PC, so --terminal"},
       {{"--terminal=1"}, "--terminal takes no value"},
+      // The function line holds 255 characters.
+      {{"--compile", std::string(255, 'x')}, nullptr},
+      {{"--eval", std::string(255, 'x'), "1"}, nullptr},
+      {{"--compile", std::string(256, 'x')},
+       "--compile: the formula has 256 characters, but the function line holds 255"},
+      {{"--eval", std::string(1000, 'x'), "1"},
+       "--eval: the formula has 1000 characters, but the function line holds 255"},
   };
   for (const Case& c : cases) {
     Options options;

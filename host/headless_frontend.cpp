@@ -3,6 +3,7 @@
 #include <chrono>
 #include <thread>
 
+#include "host/printable_text.h"
 #include "platform/keyboard.h"
 #include "platform/machine.h"
 
@@ -60,8 +61,8 @@ void HeadlessFrontend::Finish(platform::Machine& machine, const platform::Machin
     const ScriptStep& step = script_.steps[i];
     if (step.kind != ScriptStep::Kind::kKey) {
       session_.err() << "kurvo: the program ended before key script token " << step.token << " ("
-                     << (step.kind == ScriptStep::Kind::kSnapshot ? "snap:" : "dump:") << step.path
-                     << ") was reached\n";
+                     << (step.kind == ScriptStep::Kind::kSnapshot ? "snap:" : "dump:")
+                     << PrintableText(step.path) << ") was reached\n";
     }
   }
 }

@@ -1,9 +1,11 @@
 #include "host/key_script.h"
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <optional>
 
+#include "host/printable_text.h"
 #include "platform/key_codes.h"
 
 namespace host {
@@ -29,17 +31,20 @@ bool StartsWithIgnoringCase(std::string_view text, std::string_view prefix) {
 struct Token {
   std::string raw;  // as written, quotes and escapes included
   int number = 0;
+  std::size_t offset = 0;  // of its first byte in the script
 };
 
 // Splits the script at blanks. A token that opens a quote runs to the
-// closing quote, blanks included; \" and \\ do not close it.
-bool SplitTokens(std::string_view text, std::vector<Token>* tokens, ScriptError* error) {
+// closing quote, blanks included; \" and \\ do not close it. False when the
+// last token's quote is not closed.
+bool SplitTokens(std::string_view text, std::vector<Token>* tokens) {
   std::size_t i = 0;
   while (true) {
     while (i < text.size() && IsBlank(text[i])) ++i;
     if (i == text.size()) return true;
     Token token;
     token.number = static_cast<int>(tokens->size()) + 1;
+    token.offset = i;
     bool inQuote = false;
     while (i < text.size() && (inQuote || !IsBlank(text[i]))) {
       char c = text[i];
@@ -53,11 +58,8 @@ bool SplitTokens(std::string_view text, std::vector<Token>* tokens, ScriptError*
       token.raw += c;
       ++i;
     }
-    if (inQuote) {
-      *error = {token.number, token.raw, "the quote is not closed"};
-      return false;
-    }
     tokens->push_back(std::move(token));
+    if (inQuote) return false;
   }
 }
 
@@ -247,23 +249,53 @@ bool ParseToken(const Token& token, int* pendingTests, KeyScript* script, std::s
   return true;
 }
 
+// Where a token stands, for the message: line and byte counted from 1.
+void PlaceError(std::string_view text, const Token& token, std::string reason, ScriptError* error) {
+  std::string_view before = text.substr(0, token.offset);
+  std::size_t lineStart = before.rfind('\n');
+  lineStart = lineStart == std::string_view::npos ? 0 : lineStart + 1;
+  std::size_t lineEnds = 0;
+  for (char c : before) lineEnds += c == '\n';
+  error->token = token.number;
+  error->text = token.raw;
+  error->reason = std::move(reason);
+  error->line = static_cast<int>(lineEnds) + 1;
+  error->column = static_cast<int>(token.offset - lineStart) + 1;
+}
+
+// At most this many bytes of a token are quoted in a message.
+constexpr std::size_t kTokenExcerpt = 40;
+
+// The start of a token, up to its first line end and kTokenExcerpt bytes (not
+// cutting a UTF-8 character), with "..." where something was left out.
+std::string Excerpt(std::string_view token) {
+  std::size_t length = std::min({token.size(), token.find_first_of("\r\n"), kTokenExcerpt});
+  if (length == token.size()) return std::string(token);
+  if (length == kTokenExcerpt) {
+    while (length > 0 && (static_cast<unsigned char>(token[length]) & 0xC0) == 0x80) --length;
+  }
+  return std::string(token.substr(0, length)) + "...";
+}
+
 }  // namespace
 
 bool ParseKeyScript(std::string_view text, KeyScript* script, ScriptError* error) {
   std::vector<Token> tokens;
-  if (!SplitTokens(text, &tokens, error)) return false;
+  if (!SplitTokens(text, &tokens)) {
+    PlaceError(text, tokens.back(), "the quote is not closed", error);
+    return false;
+  }
   KeyScript parsed;
   int pendingTests = -1;
   for (const Token& token : tokens) {
     std::string reason;
     if (!ParseToken(token, &pendingTests, &parsed, &reason)) {
-      *error = {token.number, token.raw, reason};
+      PlaceError(text, token, std::move(reason), error);
       return false;
     }
   }
   if (pendingTests >= 0) {
-    const Token& last = tokens.back();
-    *error = {last.number, last.raw, "@N must stand before a key"};
+    PlaceError(text, tokens.back(), "@N must stand before a key", error);
     return false;
   }
   *script = std::move(parsed);
@@ -271,8 +303,9 @@ bool ParseKeyScript(std::string_view text, KeyScript* script, ScriptError* error
 }
 
 std::string DescribeScriptError(const ScriptError& error) {
-  return "key script token " + std::to_string(error.token) + " '" + error.text +
-         "': " + error.reason;
+  return PrintableText("key script token " + std::to_string(error.token) + " '" +
+                       Excerpt(error.text) + "' (line " + std::to_string(error.line) + ", column " +
+                       std::to_string(error.column) + "): " + error.reason);
 }
 
 }  // namespace host

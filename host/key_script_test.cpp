@@ -172,7 +172,41 @@ TEST(KeyScriptTest, ErrorDescriptionNamesTokenAndPosition) {
   KeyScript script;
   ScriptError error;
   ASSERT_FALSE(ParseKeyScript("Enter Enter F13", &script, &error));
-  EXPECT_EQ(DescribeScriptError(error), "key script token 3 'F13': function keys are F1 to F10");
+  EXPECT_EQ(DescribeScriptError(error),
+            "key script token 3 'F13' (line 1, column 13): function keys are F1 to F10");
+}
+
+// The message is one short line whatever the script: a long token is cut,
+// a quote left open quotes only the start of its line, and bytes that would
+// steer the terminal are escaped.
+TEST(KeyScriptTest, ErrorDescriptionIsOneShortPrintableLine) {
+  std::string manyLines;
+  for (int i = 0; i < 100000; ++i) manyLines += "Enter Alt-F \"x\" Enter\n";
+  struct Case {
+    std::string script;
+    std::string description;
+  };
+  const Case cases[] = {
+      {"Enter\n  Esc\r\n\tBogus Tab", "key script token 3 'Bogus' (line 3, column 2): unknown key"},
+      {"Enter \"open quote\nEnter Enter\n" + manyLines,
+       "key script token 2 '\"open quote...' (line 1, column 7): the quote is not closed"},
+      {"Enter\n" + std::string(1000, 'A'),
+       "key script token 2 '" + std::string(40, 'A') + "...' (line 2, column 1): unknown key"},
+      // A cut falls before a UTF-8 character, not inside it.
+      {std::string(39, 'e') + "\xC3\xA9\xC3\xA9",
+       "key script token 1 '" + std::string(39, 'e') + "...' (line 1, column 1): unknown key"},
+      {"\x1b]0;x\a", "key script token 1 '\\x1b]0;x\\x07' (line 1, column 1): unknown key"},
+      {"Enter \"a\x9b"
+       "2Jb\"",
+       "key script token 2 '\"a\\x9b2Jb\"' (line 1, column 7): no key on a US keyboard types "
+       "character 155"},
+  };
+  for (const Case& c : cases) {
+    KeyScript script;
+    ScriptError error;
+    ASSERT_FALSE(ParseKeyScript(c.script, &script, &error)) << c.description;
+    EXPECT_EQ(DescribeScriptError(error), c.description);
+  }
 }
 
 }  // namespace

@@ -1,8 +1,5 @@
 #include "host/png_file.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -12,6 +9,8 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+
+#include "host/output_file.h"
 
 namespace host {
 namespace {
@@ -251,26 +250,12 @@ class PngFile {
   PngFile() = default;
   ~PngFile() {
     if (deflating_) deflateEnd(&stream_);
-    if (file_ != nullptr) std::fclose(file_);
   }
   PngFile(const PngFile&) = delete;
   PngFile& operator=(const PngFile&) = delete;
 
-  // An existing file is written over in place and cut to length at the end,
-  // not emptied when opened: ext4 flushes a file that was truncated to
-  // nothing and written again to disk at close (so that a crash cannot leave
-  // it empty), and frees and discards its blocks, which took longer than
-  // all the rest of a screenshot.
   bool Open(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
-    if (fd < 0) return Fail();
-    file_ = ::fdopen(fd, "wb");
-    if (file_ == nullptr) {
-      const int openErrno = errno;
-      ::close(fd);
-      errno = openErrno;
-      return Fail();
-    }
+    if (!file_.Open(path, &message_)) return false;
     static constexpr uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
     return Put(kSignature, sizeof kSignature);
   }
@@ -332,14 +317,7 @@ class PngFile {
     if (!CompressStaged(Z_FINISH)) return false;
     deflateEnd(&stream_);
     deflating_ = false;
-    if (!Chunk("IEND", nullptr, 0)) return false;
-    std::FILE* file = file_;
-    file_ = nullptr;
-    const bool flushed = std::fflush(file) == 0 && CutToLength(file);
-    const int flushErrno = errno;
-    const bool closed = std::fclose(file) == 0;
-    if (!flushed) errno = flushErrno;
-    return (flushed && closed) || Fail();
+    return Chunk("IEND", nullptr, 0) && file_.Commit(&message_);
   }
 
   const std::string& message() const { return message_; }
@@ -353,18 +331,8 @@ class PngFile {
     return false;
   }
 
-  // Drops what an older, longer file left after the end (a device or a pipe
-  // has no length to cut).
-  static bool CutToLength(std::FILE* file) {
-    struct stat info;
-    const int fd = ::fileno(file);
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) return true;
-    const off_t length = ::ftello(file);
-    return length >= 0 && (info.st_size == length || ::ftruncate(fd, length) == 0);
-  }
-
   bool Put(const uint8_t* data, std::size_t size) {
-    return size == 0 || std::fwrite(data, 1, size, file_) == size || Fail();
+    return size == 0 || std::fwrite(data, 1, size, file_.stream()) == size || Fail();
   }
 
   bool Chunk(const char type[4], const uint8_t* data, uint32_t size) {
@@ -407,7 +375,7 @@ class PngFile {
     return true;
   }
 
-  std::FILE* file_ = nullptr;
+  OutputFile file_;
   z_stream stream_{};
   bool deflating_ = false;
   std::vector<uint8_t> staged_;

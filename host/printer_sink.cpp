@@ -7,6 +7,7 @@
 
 #include "host/path_names.h"
 #include "host/png_file.h"
+#include "host/printable_text.h"
 #include "host/printer_render.h"
 
 namespace host {
@@ -28,7 +29,8 @@ class StreamPrinter : public PrinterSink {
   bool Write(const uint8_t* data, std::size_t size) override {
     if (std::fwrite(data, 1, size, file_) == size && std::fflush(file_) == 0) return true;
     if (!failed_) {
-      err_ << "kurvo: cannot write to the printer file " << name_ << ": " << std::strerror(errno)
+      const char* reason = std::strerror(errno);
+      err_ << "kurvo: cannot write to the printer file " << PrintableText(name_) << ": " << reason
            << "\n";
     }
     failed_ = true;
@@ -105,7 +107,7 @@ std::unique_ptr<PrinterSink> OpenPrinterSink(const std::string& path, std::ostre
           std::string name = PrinterPagePath(path, ++pages);
           std::string writeError;
           if (WritePng(name, page, &writeError)) return true;
-          out << "kurvo: cannot write " << name << ": " << writeError << "\n";
+          out << "kurvo: cannot write " << PrintableText(name) << ": " << writeError << "\n";
           return false;
         },
         err);

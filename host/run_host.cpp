@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <sstream>
+#include <string_view>
 
 #include "host/command_line.h"
 #include "host/headless_frontend.h"
@@ -11,6 +13,7 @@
 #include "host/interactive_start.h"
 #include "host/key_script.h"
 #include "host/kurvo_version.h"
+#include "host/printable_text.h"
 #include "host/session.h"
 #include "platform/exit.h"
 #include "platform/machine.h"
@@ -18,11 +21,15 @@
 namespace host {
 namespace {
 
+// Every usage error is one line, with whatever it quotes of the command line
+// or a key script escaped so that it cannot steer the terminal.
 int UsageError(std::ostream& err, const std::string& message) {
-  err << "kurvo: " << message << "\n";
+  err << "kurvo: " << PrintableText(message) << "\n";
   return kExitUsage;
 }
 
+// Reads at most one byte past the longest script, so that an endless file
+// (/dev/zero) is refused rather than read until memory runs out.
 bool ReadKeyScriptFile(const std::string& path, std::string* text, std::string* error) {
   std::FILE* file = std::fopen(path.c_str(), "rb");
   if (file == nullptr) {
@@ -32,7 +39,10 @@ bool ReadKeyScriptFile(const std::string& path, std::string* text, std::string* 
   text->clear();
   char buffer[4096];
   std::size_t got;
-  while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) text->append(buffer, got);
+  while (text->size() <= kMostKeyScriptBytes &&
+         (got = std::fread(buffer, 1, sizeof buffer, file)) > 0) {
+    text->append(buffer, got);
+  }
   bool failed = std::ferror(file) != 0;
   int savedErrno = errno;
   std::fclose(file);
@@ -63,6 +73,12 @@ bool LoadKeyScript(const Options& options, KeyScript* script, std::string* error
   if (options.keys) {
     text = *options.keys;
   } else if (!ReadKeyScriptFile(*options.keysFile, &text, error)) {
+    return false;
+  }
+  if (text.size() > kMostKeyScriptBytes) {
+    *error = (options.keys ? std::string("the key script")
+                           : "the key script file " + *options.keysFile) +
+             " is longer than " + std::to_string(kMostKeyScriptBytes >> 20) + " MiB";
     return false;
   }
   ScriptError scriptError;
@@ -111,6 +127,32 @@ int RunVirtualPc(const Options& options, const ProgramEntry& program, std::ostre
   return session.outputFailed() ? kExitOutputFailed : stop.exitCode;
 }
 
+// What --help, --version, --compile and --eval print goes out in one piece,
+// so that a write that fails (a full disk) is caught with its own reason and
+// ends the command with status 1 instead of 0.
+int PrintOut(std::ostream& out, std::ostream& err, const std::string& text, int code) {
+  errno = 0;
+  out << text;
+  out.flush();
+  if (out) return code;
+  const int writeErrno = errno;
+  err << "kurvo: cannot write to standard output"
+      << (writeErrno != 0 ? std::string(": ") + std::strerror(writeErrno) : std::string()) << "\n";
+  return kExitOutputFailed;
+}
+
+// The command's messages quote its X values: each line is escaped on its own.
+void PrintMessages(std::ostream& err, const std::string& text) {
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    err << PrintableText(std::string_view(text).substr(start, end - start));
+    if (end < text.size()) err << "\n";
+    start = end + 1;
+  }
+}
+
 // --compile and --eval run on a machine of their own (the compiled list
 // lives on its heap) and end with the command's code, or the run time's
 // when it stops them.
@@ -120,17 +162,19 @@ int RunFormulaCommand(const Options& options, const ProgramEntry& program, std::
   program.resetState();
   int code = 0;
   bool returned = false;
+  std::ostringstream printed;
+  std::ostringstream messages;
   platform::MachineStop stop = platform::RunProgram([&] {
     if (options.action == Options::Action::kCompile) {
-      code = program.compile(options.formula, out);
+      code = program.compile(options.formula, printed);
     } else {
-      code =
-          program.eval(static_cast<int16_t>(options.scale), options.formula, options.xs, out, err);
+      code = program.eval(static_cast<int16_t>(options.scale), options.formula, options.xs, printed,
+                          messages);
     }
     returned = true;
   });
-  out.flush();
-  return returned ? code : stop.exitCode;
+  PrintMessages(err, messages.str());
+  return PrintOut(out, err, printed.str(), returned ? code : stop.exitCode);
 }
 
 }  // namespace
@@ -142,11 +186,9 @@ int RunHost(const std::vector<std::string>& args, const ProgramEntry& program, s
   if (!ParseCommandLine(args, &options, &error)) return UsageError(err, error);
   switch (options.action) {
     case Options::Action::kHelp:
-      out << UsageText();
-      return 0;
+      return PrintOut(out, err, UsageText(), 0);
     case Options::Action::kVersion:
-      out << "kurvo " << kKurvoVersion << "\n";
-      return 0;
+      return PrintOut(out, err, std::string("kurvo ") + kKurvoVersion + "\n", 0);
     case Options::Action::kCompile:
     case Options::Action::kEval:
       return RunFormulaCommand(options, program, out, err);

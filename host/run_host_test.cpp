@@ -369,7 +369,8 @@ TEST_F(HostRunTest, UsageErrorsExitTwoBeforeAnythingRuns) {
   const Case cases[] = {
       {{"--bogus"}, "kurvo: unknown option '--bogus'\n"},
       {{"--machine", "vgx", "--keys", ""}, "kurvo: --machine: unknown adapter"},
-      {{"--keys", "Enter Bogus Esc"}, "kurvo: key script token 2 'Bogus': unknown key\n"},
+      {{"--keys", "Enter Bogus Esc"},
+       "kurvo: key script token 2 'Bogus' (line 1, column 7): unknown key\n"},
       {{"--terminal", "--keys", ""}, "kurvo: --terminal is for interactive runs"},
       {{"--keys-file", missing}, "kurvo: cannot read the key script file"},
       {{"--keys", "", "--printer", dir_.File("no/dir/p.prn")}, "kurvo: cannot open the printer"},

@@ -4,26 +4,21 @@
 #include <cstdio>
 #include <cstring>
 
+#include "host/output_file.h"
+#include "host/printable_text.h"
 #include "host/screenshot.h"
 
 namespace host {
 namespace {
 
 bool WriteWholeFile(const std::string& path, const std::string& text, std::string* error) {
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  if (file == nullptr) {
+  OutputFile file;
+  if (!file.Open(path, error)) return false;
+  if (std::fwrite(text.data(), 1, text.size(), file.stream()) != text.size()) {
     *error = std::strerror(errno);
     return false;
   }
-  bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
-  written = std::fflush(file) == 0 && written;
-  int savedErrno = errno;
-  bool closed = std::fclose(file) == 0;
-  if (!written || !closed) {
-    *error = std::strerror(savedErrno != 0 ? savedErrno : errno);
-    return false;
-  }
-  return true;
+  return file.Commit(error);
 }
 
 }  // namespace
@@ -44,7 +39,7 @@ bool Session::PrinterWrite(const uint8_t* data, std::size_t size) {
 void Session::WriteScreenshot(const platform::Machine& machine, const std::string& path) {
   std::string error;
   if (!host::WriteScreenshot(machine, path, &error)) {
-    err_ << "kurvo: cannot write the screenshot " << path << ": " << error << "\n";
+    err_ << "kurvo: cannot write the screenshot " << PrintableText(path) << ": " << error << "\n";
     outputFailed_ = true;
   }
 }
@@ -57,7 +52,7 @@ void Session::WriteDump(platform::Machine& machine, const std::string& path, Dum
   facts.printerBytes = printerBytes_;
   std::string error;
   if (!WriteWholeFile(path, MakeStateDump(machine, facts, reportProgram_), &error)) {
-    err_ << "kurvo: cannot write the state dump " << path << ": " << error << "\n";
+    err_ << "kurvo: cannot write the state dump " << PrintableText(path) << ": " << error << "\n";
     outputFailed_ = true;
   }
 }

@@ -2,9 +2,12 @@
 // screenshots and the printer, through the built executable.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "host/testing/file_size_limit.h"
 #include "host/testing/json_reader.h"
 #include "host/testing/temp_dir.h"
 #include "tests/kurvo_process.h"
@@ -28,8 +31,28 @@ class KurvoTest : public ::testing::Test {
     return doc;
   }
 
+  // The names in the test's folder.
+  std::set<std::string> Names() const {
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir_.path())) {
+      names.insert(entry.path().filename().string());
+    }
+    return names;
+  }
+
   host_testing::TempDir dir_;
 };
+
+// A message is one line ending in a line feed, with no other control byte:
+// nothing in it can steer the terminal.
+void ExpectOnePrintableLine(const std::string& message, const std::string& where) {
+  ASSERT_FALSE(message.empty()) << where;
+  EXPECT_EQ(message.find('\n'), message.size() - 1) << where << ": " << message;
+  for (std::size_t i = 0; i + 1 < message.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(message[i]);
+    EXPECT_TRUE(byte >= 0x20 && byte != 0x7F) << where << ": byte " << i << " of " << message;
+  }
+}
 
 // --- the command line alone ---
 
@@ -62,6 +85,154 @@ TEST_F(KurvoTest, UsageErrorsAreOneLineAndExitTwo) {
     }
     EXPECT_EQ(result.out, "") << where;
   }
+}
+
+TEST_F(KurvoTest, KeyScriptFilesOverOneMebibyteAreRefused) {
+  const std::string limit(1 << 20, ' ');  // an empty script of the longest length
+  host_testing::WriteFile(File("limit.keys"), limit);
+  host_testing::WriteFile(File("over.keys"), limit + "Enter");
+  ProcessResult atLimit = Run({"--keys-file", "limit.keys"});
+  EXPECT_EQ(atLimit.exitCode, 0) << atLimit.err;
+
+  struct Case {
+    std::string file;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"/dev/zero", "kurvo: the key script file /dev/zero is longer than 1 MiB\n"},
+      {"over.keys", "kurvo: the key script file over.keys is longer than 1 MiB\n"},
+  };
+  for (const Case& c : cases) {
+    ProcessResult result = Run({"--keys-file", c.file, "--dump", "d.json"});
+    EXPECT_EQ(result.exitCode, 2) << c.file;
+    EXPECT_EQ(result.err, c.message);
+    EXPECT_FALSE(host_testing::FileExists(File("d.json"))) << c.file;
+  }
+}
+
+// A message quotes what it is about in one short line, whatever the input.
+TEST_F(KurvoTest, MessagesQuoteInputShortAndEscaped) {
+  std::string lines = "Enter \"never closed\n";
+  for (int i = 0; i < 100000; ++i) lines += "Enter\n";
+  host_testing::WriteFile(File("open-quote.keys"), lines);
+
+  struct Case {
+    std::vector<std::string> args;
+    int exitCode;
+    std::string named;  // a part of the message
+  };
+  const Case cases[] = {
+      {{"--keys-file", "open-quote.keys"},
+       2,
+       "kurvo: key script token 2 '\"never closed...' (line 1, column 7): the quote is not "
+       "closed\n"},
+      {{"--keys", "\x1b]0;x\a"}, 2, "'\\x1b]0;x\\x07'"},
+      {{"--keys",
+        "Enter\n\"a\x9b"
+        "2J\""},
+       2,
+       "'\"a\\x9b2J\"' (line 2, column 1)"},
+      {{"--machine", "\x1b[31mvga"}, 2, "\\x1b[31mvga"},
+      {{"--machine", "vga+\x1b[31m"}, 2, "\\x1b[31m"},
+      {{"--\x1b[2J"}, 2, "unknown option '--\\x1b[2J'"},
+      {{"\x1b[2J"}, 2, "unexpected argument '\\x1b[2J'"},
+      {{"--scale", "\x1b", "--eval", "x", "1"}, 2, "--scale: '\\x1b'"},
+      {{"--eval", "x", "1\x1b[2J"}, 2, "X value '1\\x1b[2J'"},
+      {{"--keys-file", "no\x07such.keys"}, 2, "no\\x07such.keys"},
+      {{"--printer", "no/such\x1b.prn", "--keys", ""}, 2, "no/such\\x1b.prn"},
+      {{"--keys", "", "--screenshot", "no/such\x1b.png"}, 1, "no/such\\x1b.png"},
+      {{"--keys", "", "--dump", "no/such\x1b.json"}, 1, "no/such\\x1b.json"},
+      {{"--keys", "Enter Alt-Q Enter snap:\"late\x1b.png\""}, 0, "snap:late\\x1b.png"},
+  };
+  for (const Case& c : cases) {
+    ProcessResult result = Run(c.args);
+    EXPECT_EQ(result.exitCode, c.exitCode) << c.named << ": " << result.err;
+    ExpectOnePrintableLine(result.err, c.named);
+    EXPECT_NE(result.err.find(c.named), std::string::npos) << result.err;
+  }
+}
+
+// Standard output that cannot be written is a failure, not a quiet 0.
+TEST_F(KurvoTest, FailedStandardOutputIsReportedWithExitOne) {
+  const std::vector<std::string> commands[] = {
+      {"--compile", "x+1"}, {"--eval", "x", "1", "2"}, {"--help"}, {"--version"}};
+  for (const std::vector<std::string>& args : commands) {
+    ProcessResult result = RunKurvoProcess(args, dir_.path(), "/dev/full");
+    EXPECT_EQ(result.exitCode, 1) << args[0];
+    EXPECT_EQ(result.err, "kurvo: cannot write to standard output: No space left on device\n")
+        << args[0];
+  }
+}
+
+// The function line holds 255 characters, so --compile and --eval take no
+// more rather than dropping the rest unseen.
+TEST_F(KurvoTest, FormulasLongerThanTheFunctionLineAreUsageErrors) {
+  std::string terms = "x";
+  while (terms.size() < 255) terms += "+x";  // 255 characters
+  ProcessResult full = Run({"--eval", terms, "1"});
+  EXPECT_EQ(full.exitCode, 0) << full.err;
+  EXPECT_EQ(full.out, "128\n");
+  for (const std::string command : {"--compile", "--eval"}) {
+    ProcessResult result = Run({command, terms + "+y"});
+    EXPECT_EQ(result.exitCode, 2) << command << ": " << result.out;
+    EXPECT_EQ(result.err, std::string("kurvo: ") + command +
+                              ": the formula has 257 characters, but the function line holds "
+                              "255\n");
+    EXPECT_EQ(result.out, "") << command;
+  }
+}
+
+// An output that fails part-way (here at a file size limit, as on a full
+// disk) leaves neither a cut-off file nor a temporary one, and what stood
+// there before stays as it was.
+TEST_F(KurvoTest, FailedOutputFilesLeaveNothingHalfWritten) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string file;
+  };
+  const Case cases[] = {
+      {{"--keys", "", "--screenshot", "s.png"}, "s.png"},  // the title screen, 6 KB
+      {{"--keys", "snap:s.png"}, "s.png"},
+      {{"--keys", "", "--dump", "d.json"}, "d.json"},  // 480 KB
+      {{"--keys", "dump:d.json"}, "d.json"},
+      {{"--keys", "Enter Alt-O", "--printer", "page.png"}, "page.png"},  // 40 KB
+  };
+  for (bool existing : {false, true}) {
+    for (const Case& c : cases) {
+      const std::string where = c.args[1] + " " + c.file + (existing ? " over a file" : "");
+      for (const std::string& name : Names()) std::filesystem::remove(File(name));
+      if (existing) host_testing::WriteFile(File(c.file), "before");
+      ProcessResult result;
+      {
+        host_testing::FileSizeLimit limit(4096);
+        result = Run(c.args);
+      }
+      EXPECT_EQ(result.exitCode, 1) << where << ": " << result.err;
+      EXPECT_NE(result.err.find("cannot write"), std::string::npos) << where << ": " << result.err;
+      EXPECT_NE(result.err.find(c.file), std::string::npos) << where << ": " << result.err;
+      if (existing) {
+        EXPECT_EQ(host_testing::ReadFile(File(c.file)), "before") << where;
+        EXPECT_EQ(Names(), std::set<std::string>{c.file}) << where;
+      } else {
+        EXPECT_EQ(Names(), std::set<std::string>{}) << where;
+      }
+    }
+  }
+}
+
+// A file written over is replaced whole; a link to it stays a link.
+TEST_F(KurvoTest, OutputFilesReplaceWhatStoodThere) {
+  host_testing::WriteFile(File("s.png"), std::string(100000, 'o'));
+  std::filesystem::create_symlink("target.json", File("link.json"));
+  host_testing::WriteFile(File("target.json"), "before");
+  ProcessResult result = Run({"--keys", "", "--screenshot", "s.png", "--dump", "link.json"});
+  ASSERT_EQ(result.exitCode, 0) << result.err;
+  int width = 0, height = 0;
+  EXPECT_TRUE(host_testing::ReadPngSize(File("s.png"), &width, &height));
+  EXPECT_LT(host_testing::ReadFile(File("s.png")).size(), 100000u);
+  EXPECT_TRUE(std::filesystem::is_symlink(File("link.json")));
+  EXPECT_EQ(ReadDump("target.json").Find("end")->string, "keys-exhausted");
+  EXPECT_EQ(Names(), (std::set<std::string>{"link.json", "s.png", "target.json"}));
 }
 
 TEST_F(KurvoTest, HelpAndVersion) {

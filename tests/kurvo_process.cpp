@@ -14,10 +14,11 @@ extern char** environ;
 
 namespace kurvo_tests {
 
-ProcessResult RunKurvoProcess(const std::vector<std::string>& args, const std::string& workDir) {
+ProcessResult RunKurvoProcess(const std::vector<std::string>& args, const std::string& workDir,
+                              const std::string& stdoutPath) {
   ProcessResult result;
   host_testing::TempDir capture;
-  std::string outPath = capture.File("out");
+  std::string outPath = stdoutPath.empty() ? capture.File("out") : stdoutPath;
   std::string errPath = capture.File("err");
 
   std::vector<std::string> argvStrings = {KURVO_BINARY};
@@ -58,7 +59,7 @@ ProcessResult RunKurvoProcess(const std::vector<std::string>& args, const std::s
   while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
   }
   if (WIFEXITED(status)) result.exitCode = WEXITSTATUS(status);
-  result.out = host_testing::ReadFile(outPath);
+  if (stdoutPath.empty()) result.out = host_testing::ReadFile(outPath);
   result.err = host_testing::ReadFile(errPath);
   return result;
 }

@@ -13,7 +13,9 @@ struct ProcessResult {
 };
 
 // Runs kurvo with the arguments, in the directory workDir, with standard
-// input empty.
-ProcessResult RunKurvoProcess(const std::vector<std::string>& args, const std::string& workDir);
+// input empty. Standard output goes to stdoutPath when one is given (out is
+// then empty), else it is captured.
+ProcessResult RunKurvoProcess(const std::vector<std::string>& args, const std::string& workDir,
+                              const std::string& stdoutPath = "");
 
 }  // namespace kurvo_tests

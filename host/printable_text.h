@@ -1,0 +1,17 @@
+// Text from outside (arguments, key scripts, file names) made safe to show in
+// a message on a terminal.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace host {
+
+// The text with every byte that could steer a terminal written as \xHH: the
+// control characters (00h to 1Fh and 7Fh), the C1 controls U+0080 to U+009F,
+// and bytes that are not part of a UTF-8 character. Everything else,
+// UTF-8 letters included, stands as it is, so a text that was printable
+// comes out unchanged.
+std::string PrintableText(std::string_view text);
+
+}  // namespace host
