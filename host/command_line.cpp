@@ -223,7 +223,8 @@ std::string UsageText() {
          "  --window             show the screen in a window (the default where one opens)\n"
          "  --terminal           show the screen in this terminal instead of a window\n"
          "  --keys SCRIPT        run headless, taking the keys from SCRIPT\n"
-         "  --keys-file FILE     run headless, taking the key script from FILE\n"
+         "  --keys-file FILE     run headless, taking the key script from FILE (at most\n"
+         "                       1 MiB)\n"
          "  --screenshot FILE    at the end, write the screen to FILE as PNG\n"
          "  --dump FILE          at the end, write the state dump to FILE as JSON\n"
          "  --printer PATH       where the printer output goes: PATH.png renders the printed\n"
@@ -231,7 +232,8 @@ std::string UsageText() {
          "                       bytes appended\n"
          "  --trace-ports        list every port access of the program in the dump\n"
          "  --realtime           honour the program's delays in real time\n"
-         "  --compile TEXT       print the evaluation list of the formula TEXT\n"
+         "  --compile TEXT       print the evaluation list of the formula TEXT (at most\n"
+         "                       255 characters, as the function line holds)\n"
          "  --eval TEXT X...     print F(x) of the formula TEXT for each X\n"
          "  --scale N            with --eval, before it: the Scale (1, 10, 100, 1000, 10000;\n"
          "                       default 10)\n"
@@ -244,7 +246,7 @@ std::string UsageText() {
          "dump:FILE.json.\n"
          "\n"
          "Exit status: the program's own, 2 for a usage error, 1 when an output file\n"
-         "could not be written.\n";
+         "or standard output could not be written.\n";
 }
 
 }  // namespace host

@@ -43,15 +43,29 @@ class KurvoTest : public ::testing::Test {
   host_testing::TempDir dir_;
 };
 
+// The start of a message for a failure report, control bytes shown as '?':
+// a broken message may be long and steer the terminal.
+std::string Start(const std::string& message) {
+  std::string start = message.substr(0, 200);
+  for (char& c : start) {
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
+  }
+  return start;
+}
+
 // A message is one line ending in a line feed, with no other control byte:
 // nothing in it can steer the terminal.
 void ExpectOnePrintableLine(const std::string& message, const std::string& where) {
   ASSERT_FALSE(message.empty()) << where;
-  EXPECT_EQ(message.find('\n'), message.size() - 1) << where << ": " << message;
-  for (std::size_t i = 0; i + 1 < message.size(); ++i) {
-    const auto byte = static_cast<unsigned char>(message[i]);
-    EXPECT_TRUE(byte >= 0x20 && byte != 0x7F) << where << ": byte " << i << " of " << message;
+  EXPECT_EQ(message.find('\n'), message.size() - 1) << where << ": " << Start(message);
+  std::size_t control = 0;
+  while (control + 1 < message.size()) {
+    const auto byte = static_cast<unsigned char>(message[control]);
+    if (byte < 0x20 || byte == 0x7F) break;
+    ++control;
   }
+  EXPECT_EQ(control + 1, message.size())
+      << where << ": control byte " << control << " in " << (Start(message));
 }
 
 // --- the command line alone ---
@@ -146,9 +160,9 @@ TEST_F(KurvoTest, MessagesQuoteInputShortAndEscaped) {
   };
   for (const Case& c : cases) {
     ProcessResult result = Run(c.args);
-    EXPECT_EQ(result.exitCode, c.exitCode) << c.named << ": " << result.err;
+    EXPECT_EQ(result.exitCode, c.exitCode) << c.named << ": " << Start(result.err);
     ExpectOnePrintableLine(result.err, c.named);
-    EXPECT_NE(result.err.find(c.named), std::string::npos) << result.err;
+    EXPECT_NE(result.err.find(c.named), std::string::npos) << (Start(result.err));
   }
 }
 
