@@ -39,31 +39,83 @@ int OpenError(int error) {
   }
 }
 
-// Opens a host file. Opening never blocks (a FIFO or a device would wait
-// for its other end); the descriptor is made blocking again afterwards so
-// that writes to a pipe wait as they should. Returns the descriptor, or -1
+// A name with a NUL in it would open the file its first part names.
+bool UsableName(const std::string& name, int* code) {
+  if (name.find('\0') == std::string::npos) return true;
+  *code = e::kFileNotFound;
+  return false;
+}
+
+// Opening never blocks (a FIFO or a device would wait for its other end,
+// a file under another program's lease for that program); the descriptor is
+// made blocking again afterwards so that writes to a pipe wait as they
+// should.
+void MakeBlocking(int fd) {
+  int fileFlags = ::fcntl(fd, F_GETFL);
+  if (fileFlags >= 0) ::fcntl(fd, F_SETFL, fileFlags & ~O_NONBLOCK);
+}
+
+// Opens a host file that is not a directory. Returns the descriptor, or -1
 // with the DOS error in *code.
-int OpenHostFile(const std::string& name, int flags, bool regularOnly, int* code) {
-  // A name with a NUL in it would open the file its first part names.
-  if (name.find('\0') != std::string::npos) {
-    *code = e::kFileNotFound;
-    return -1;
-  }
+int OpenHostFile(const std::string& name, int flags, int* code) {
+  if (!UsableName(name, code)) return -1;
   int fd = ::open(name.c_str(), flags | O_NOCTTY | O_CLOEXEC | O_NONBLOCK, 0666);
   if (fd < 0) {
     *code = OpenError(errno);
     return -1;
   }
   struct stat info;
-  bool usable =
-      ::fstat(fd, &info) == 0 && !S_ISDIR(info.st_mode) && (!regularOnly || S_ISREG(info.st_mode));
-  if (!usable) {
+  if (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
     ::close(fd);
     *code = e::kAccessDenied;
     return -1;
   }
-  int fileFlags = ::fcntl(fd, F_GETFL);
-  if (fileFlags >= 0) ::fcntl(fd, F_SETFL, fileFlags & ~O_NONBLOCK);
+  MakeBlocking(fd);
+  return fd;
+}
+
+// Opens an existing regular file for reading and writing. Opening a device
+// or a FIFO for writing can do something of its own (a FIFO's waiting
+// reader goes on, a tape rewinds), so what the name names is looked at
+// first through a descriptor that opens nothing (O_PATH), and only a
+// regular file is then opened, through that descriptor, so that it is the
+// file that was looked at.
+int OpenRegularFile(const std::string& name, int* code) {
+  if (!UsableName(name, code)) return -1;
+  int probe = ::open(name.c_str(), O_PATH | O_CLOEXEC);
+  if (probe < 0) {
+    *code = OpenError(errno);
+    return -1;
+  }
+  struct stat looked;
+  if (::fstat(probe, &looked) != 0 || !S_ISREG(looked.st_mode)) {
+    ::close(probe);
+    *code = e::kAccessDenied;
+    return -1;
+  }
+  constexpr int kFlags = O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK;
+  std::string self = "/proc/self/fd/" + std::to_string(probe);
+  int fd = ::open(self.c_str(), kFlags);
+  int openError = errno;
+  ::close(probe);
+  if (fd < 0 && openError == ENOENT) {
+    // Without /proc the name is opened again; a name that meanwhile names
+    // another file is refused.
+    fd = ::open(name.c_str(), kFlags);
+    openError = errno;
+    struct stat opened;
+    if (fd >= 0 && (::fstat(fd, &opened) != 0 || opened.st_dev != looked.st_dev ||
+                    opened.st_ino != looked.st_ino)) {
+      ::close(fd);
+      *code = e::kAccessDenied;
+      return -1;
+    }
+  }
+  if (fd < 0) {
+    *code = OpenError(openError);
+    return -1;
+  }
+  MakeBlocking(fd);
   return fd;
 }
 
@@ -145,14 +197,12 @@ struct TypedFile::State {
   std::string name;
   bool assigned = false;
   bool open = false;
-  bool printer = false;
   int fd = -1;
   int64_t position = 0;
 
   void Release() {
     CloseDescriptor(&fd);
     open = false;
-    printer = false;
     position = 0;
   }
 
@@ -181,7 +231,6 @@ struct TypedFile::State {
   }
 
   int64_t RecordsInFile(DosServices& dos) {
-    if (printer) return 0;
     struct stat info;
     if (::fstat(fd, &info) != 0) {
       dos.Fail(e::kDiskReadError);
@@ -216,15 +265,11 @@ void TypedFile::OpenExisting() {
     dos.Fail(code);
     return;
   }
-  if (IsPrinterName(state_->name)) {
-    state_->open = true;
-    state_->printer = true;
-    return;
-  }
-  // Only a regular file: rewriting records of a device or a FIFO in place
-  // means nothing, and could harm a disk device.
+  // Only a regular file, and never the printer device: rewriting records of
+  // a device or a FIFO in place means nothing, and could harm a disk device.
+  // So "PRN" names a file here.
   int code = 0;
-  state_->fd = OpenHostFile(state_->name, O_RDWR, /*regularOnly=*/true, &code);
+  state_->fd = OpenRegularFile(state_->name, &code);
   if (state_->fd < 0) {
     dos.Fail(code);
     return;
@@ -236,7 +281,7 @@ void TypedFile::Read(void* record) {
   DosServices& dos = Dos();
   if (!state_->Ready(dos, DosOperation::kRead)) return;
   off_t offset = 0;
-  if (state_->printer || !state_->OffsetOf(state_->position, &offset)) {
+  if (!state_->OffsetOf(state_->position, &offset)) {
     dos.Fail(e::kDiskReadError);
     return;
   }
@@ -251,7 +296,7 @@ void TypedFile::Read(void* record) {
 int64_t TypedFile::ReadBlock(void* records, int64_t count) {
   DosServices& dos = Dos();
   if (!state_->Ready(dos, DosOperation::kRead)) return 0;
-  if (count <= 0 || state_->printer) return 0;
+  if (count <= 0) return 0;
   int64_t size = static_cast<int64_t>(state_->recordSize);
   count = std::min<int64_t>(count, SSIZE_MAX / size);
   off_t offset = 0;
@@ -274,14 +319,6 @@ void TypedFile::Write(const void* record) {
   DosServices& dos = Dos();
   if (!state_->Ready(dos, DosOperation::kWrite)) return;
   const uint8_t* data = static_cast<const uint8_t*>(record);
-  if (state_->printer) {
-    if (int code = dos.WritePrinter(data, state_->recordSize)) {
-      dos.Fail(code);
-      return;
-    }
-    ++state_->position;
-    return;
-  }
   off_t offset = 0;
   if (!state_->OffsetOf(state_->position, &offset) ||
       !WriteAt(state_->fd, data, state_->recordSize, offset)) {
@@ -326,7 +363,6 @@ bool TypedFile::AtEnd() {
 void TypedFile::Flush() {
   DosServices& dos = Dos();
   if (!state_->Ready(dos, DosOperation::kFlush)) return;
-  if (state_->printer) return;
   int result;
   do {
     result = ::fdatasync(state_->fd);
@@ -383,7 +419,7 @@ struct TextFile::State {
       return;
     }
     int code = 0;
-    fd = OpenHostFile(name, flags, /*regularOnly=*/false, &code);
+    fd = OpenHostFile(name, flags, &code);
     if (fd < 0) {
       dos.Fail(code);
       return;

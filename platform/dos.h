@@ -10,8 +10,9 @@
 // checking does after itself: a status other than 0 ends the program with
 // the run time's I/O error report.
 //
-// File names are host paths; "PRN" (any case) is the printer device, bound
-// to the host's printer sink.
+// File names are host paths. For a text file "PRN" (any case) is the
+// printer device, bound to the host's printer sink; a typed file is always a
+// regular file on the disk.
 #pragma once
 
 #include <cstddef>
@@ -35,9 +36,11 @@ class TypedFile {
   TypedFile& operator=(const TypedFile&) = delete;
 
   void Assign(std::string_view name);
-  // Opens an existing file for reading and writing; never creates or
-  // truncates. A missing file is status 2, a directory or a file that cannot
-  // be opened for writing status 5 (or the error the system gives).
+  // Opens an existing regular file for reading and writing; never creates
+  // or truncates. A missing file is status 2; a directory, a device, a FIFO
+  // or a file that cannot be opened for writing is status 5 (or the error
+  // the system gives). What is not a regular file is refused without being
+  // opened for use.
   void OpenExisting();
   void Read(void* record);  // one whole record; a short read is 100
   // Reads up to `count` whole records from the position, as the run time's

@@ -3,6 +3,7 @@
 #include <grp.h>
 #include <gtest/gtest.h>
 #include <pwd.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -123,6 +124,61 @@ TEST_F(DosTest, OpenFailuresGiveDosNumbers) {
   TypedFile unassigned(70);
   unassigned.OpenExisting();
   EXPECT_EQ(IoResult(), e::kFileNotAssigned);
+}
+
+// Opening a FIFO or a device for writing can do something of its own (a
+// FIFO's waiting reader goes on): a typed file looks at what the name names
+// before it opens it for use, and never opens anything else for writing.
+TEST_F(DosTest, OpenExistingRefusesANonRegularFileWithoutOpeningItForWriting) {
+  std::string fifo = PathOf("fifo");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0666), 0);
+  int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  ASSERT_GE(watch, 0);
+  ASSERT_GE(::inotify_add_watch(watch, fifo.c_str(), IN_OPEN | IN_CLOSE_WRITE | IN_MODIFY), 0);
+  TypedFile file(4);
+  file.Assign(fifo);
+  file.OpenExisting();
+  EXPECT_EQ(IoResult(), e::kAccessDenied);
+  // The events of the open and the close are queued by the time both have
+  // returned.
+  alignas(struct inotify_event) char events[4096];
+  ssize_t got = ::read(watch, events, sizeof events);
+  EXPECT_LT(got, 0) << "the FIFO was opened";
+  ::close(watch);
+
+  // A regular file is still opened for reading and writing, and refused
+  // when it cannot be written.
+  std::string plain = MakeFile("plain.dat", "abcd");
+  file.Assign(plain);
+  file.OpenExisting();
+  ASSERT_EQ(IoResult(), 0);
+  file.Write("wxyz");
+  file.Close();
+  EXPECT_EQ(IoResult(), 0);
+  EXPECT_EQ(Contents(plain), "wxyz");
+}
+
+// The printer device is a text file's: a typed file of that name is a file
+// on the disk, as records rewritten in place mean nothing on a printer.
+TEST_F(DosTest, ATypedFileNamedLikeThePrinterIsADiskFile) {
+  ScriptedHost host;
+  CurrentMachine().SetHost(&host);
+  fs::path before = fs::current_path();
+  fs::current_path(dir_);
+  TypedFile file(4);
+  file.Assign("prn");
+  file.OpenExisting();
+  EXPECT_EQ(IoResult(), e::kFileNotFound);
+  MakeFile("prn", "abcd");
+  file.OpenExisting();
+  ASSERT_EQ(IoResult(), 0);
+  EXPECT_EQ(file.Size(), 1);
+  file.Write("wxyz");
+  file.Close();
+  EXPECT_EQ(IoResult(), 0);
+  EXPECT_EQ(Contents(PathOf("prn")), "wxyz");
+  EXPECT_TRUE(host.printed().empty());
+  fs::current_path(before);
 }
 
 TEST_F(DosTest, OpenExistingRefusesAFileWithoutWritePermission) {
