@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <csignal>
 #include <limits>
 
 #include "platform/dos_services.h"
@@ -197,12 +198,14 @@ struct TypedFile::State {
   std::string name;
   bool assigned = false;
   bool open = false;
+  bool leased = false;
   int fd = -1;
   int64_t position = 0;
 
   void Release() {
     CloseDescriptor(&fd);
     open = false;
+    leased = false;
     position = 0;
   }
 
@@ -380,6 +383,36 @@ void TypedFile::Close() {
   int code = CloseHostFile(dos, state_->name, &state_->fd);
   state_->Release();
   if (code != 0) dos.Fail(code);
+}
+
+bool TypedFile::TakeLease() {
+  if (!state_->open || state_->leased) return state_->leased;
+  // The system signals a lease break with SIGIO, whose default action ends
+  // the program.
+  struct sigaction io;
+  if (::sigaction(SIGIO, nullptr, &io) != 0) return false;
+  if (!(io.sa_flags & SA_SIGINFO) && io.sa_handler == SIG_DFL) return false;
+  state_->leased = ::fcntl(state_->fd, F_SETLEASE, F_WRLCK) == 0;
+  return state_->leased;
+}
+
+TypedFile::LeaseBreak TypedFile::PendingLeaseBreak() {
+  if (!state_->leased) return LeaseBreak::kNone;
+  // While a break is pending the lease shows the kind it is to become.
+  switch (::fcntl(state_->fd, F_GETLEASE)) {
+    case F_WRLCK:
+      return LeaseBreak::kNone;
+    case F_RDLCK:
+      return LeaseBreak::kReader;
+    default:
+      return LeaseBreak::kWriter;
+  }
+}
+
+void TypedFile::ReleaseLease() {
+  if (!state_->leased) return;
+  ::fcntl(state_->fd, F_SETLEASE, F_UNLCK);
+  state_->leased = false;
 }
 
 // ---------------------------------------------------------------------------

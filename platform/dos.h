@@ -57,6 +57,24 @@ class TypedFile {
   void Flush();
   void Close();
 
+  // Keeping other programs off the file while records are rewritten in
+  // place, outside the DOS status: while the lease is held, another
+  // program's open of the file (or truncate by name) waits until it is let
+  // go, or fails when that program asked not to wait, and the holder can
+  // see that one is waiting. Returns whether the system gave a lease: not
+  // for a file that is open elsewhere or belongs to another user, on a file
+  // system without leases, or while SIGIO, the signal the system tells the
+  // holder by, would end the program. Closing the file lets it go.
+  bool TakeLease();
+  enum class LeaseBreak {
+    kNone,    // no one waits, or no lease is held
+    kReader,  // a program opening the file for reading only
+    kWriter,  // one opening it for writing, or truncating it; also when the
+              // system took the lease away after waiting too long
+  };
+  LeaseBreak PendingLeaseBreak();
+  void ReleaseLease();
+
  private:
   struct State;
   std::unique_ptr<State> state_;

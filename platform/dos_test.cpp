@@ -1,5 +1,6 @@
 #include "platform/dos.h"
 
+#include <fcntl.h>
 #include <grp.h>
 #include <gtest/gtest.h>
 #include <pwd.h>
@@ -8,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -179,6 +181,67 @@ TEST_F(DosTest, ATypedFileNamedLikeThePrinterIsADiskFile) {
   EXPECT_EQ(Contents(PathOf("prn")), "wxyz");
   EXPECT_TRUE(host.printed().empty());
   fs::current_path(before);
+}
+
+// The lease of a typed file: another program's open or truncate waits
+// while it is held, and the holder sees who waits.
+TEST_F(DosTest, ALeaseKeepsOtherProgramsWaitingAndTellsWhoWaits) {
+  std::string path = MakeFile("lease.dat", "abcdefgh");
+  TypedFile file(4);
+  file.Assign(path);
+  file.OpenExisting();
+  ASSERT_EQ(IoResult(), 0);
+  // While SIGIO would end the program, there is no lease.
+  struct sigaction io = {};
+  io.sa_handler = SIG_DFL;
+  struct sigaction savedIo;
+  ASSERT_EQ(::sigaction(SIGIO, &io, &savedIo), 0);
+  EXPECT_FALSE(file.TakeLease());
+  EXPECT_EQ(file.PendingLeaseBreak(), TypedFile::LeaseBreak::kNone);
+  io.sa_handler = SIG_IGN;
+  ASSERT_EQ(::sigaction(SIGIO, &io, nullptr), 0);
+
+  struct Case {
+    const char* what;
+    int (*other)(const char* path);  // what the other program does
+    TypedFile::LeaseBreak waiting;
+  } cases[] = {
+      {"open for reading", [](const char* p) { return ::open(p, O_RDONLY); },
+       TypedFile::LeaseBreak::kReader},
+      {"open for writing", [](const char* p) { return ::open(p, O_WRONLY); },
+       TypedFile::LeaseBreak::kWriter},
+      {"truncate", [](const char* p) { return ::truncate(p, 2); }, TypedFile::LeaseBreak::kWriter},
+  };
+  for (const Case& c : cases) {
+    ASSERT_TRUE(file.TakeLease()) << c.what;
+    EXPECT_EQ(file.PendingLeaseBreak(), TypedFile::LeaseBreak::kNone) << c.what;
+    pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) ::_exit(c.other(path.c_str()) >= 0 ? 0 : 1);
+    TypedFile::LeaseBreak seen = TypedFile::LeaseBreak::kNone;
+    for (int waited = 0; waited < 30000 && seen == TypedFile::LeaseBreak::kNone; ++waited) {
+      ::usleep(1000);
+      seen = file.PendingLeaseBreak();
+    }
+    EXPECT_EQ(seen, c.waiting) << c.what;
+    // The other program waits for the lease (for longer than this test).
+    EXPECT_EQ(::waitpid(pid, nullptr, WNOHANG), 0) << c.what;
+    file.ReleaseLease();
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << c.what;
+  }
+  EXPECT_EQ(Contents(path), "ab");
+
+  // A file open elsewhere gets none.
+  int elsewhere = ::open(path.c_str(), O_RDONLY);
+  EXPECT_FALSE(file.TakeLease());
+  ::close(elsewhere);
+  EXPECT_TRUE(file.TakeLease());
+  file.Close();
+  EXPECT_EQ(IoResult(), 0);
+  EXPECT_EQ(file.PendingLeaseBreak(), TypedFile::LeaseBreak::kNone);
+  ::sigaction(SIGIO, &savedIo, nullptr);
 }
 
 TEST_F(DosTest, OpenExistingRefusesAFileWithoutWritePermission) {
