@@ -233,13 +233,17 @@ struct TypedFile::State {
     return true;
   }
 
+  // The size comes from the end offset rather than fstat, which costs more
+  // than a record's write while the file has many pages still to go to the
+  // disk; reads and writes give their offsets, so moving the descriptor's
+  // own offset changes nothing.
   int64_t RecordsInFile(DosServices& dos) {
-    struct stat info;
-    if (::fstat(fd, &info) != 0) {
+    off_t size = ::lseek(fd, 0, SEEK_END);
+    if (size < 0) {
       dos.Fail(e::kDiskReadError);
       return 0;
     }
-    return static_cast<int64_t>(info.st_size) / static_cast<int64_t>(recordSize);
+    return static_cast<int64_t>(size) / static_cast<int64_t>(recordSize);
   }
 };
 
