@@ -6,7 +6,9 @@
 #include <poll.h>
 #include <pty.h>
 #include <pwd.h>
+#include <sched.h>
 #include <sys/ioctl.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -326,6 +328,64 @@ TEST_F(TikrfixProgramTest, AWriteCutShortIsUndoneAndReported) {
   EXPECT_EQ(Dialogue(run.output),
             Pass("1\r\n2\r\nTEST.DAT: record 3: Disk write error; the record is unchanged\r\n"));
   EXPECT_EQ(ReadFile("TEST.DAT"), MakePortfolio({kDef, kXyz, kDef, kAbc, kAbc}));
+}
+
+// The same on a full disk of its own (a small tmpfs, mounted in a mount
+// namespace of the test's own, so that nothing outside sees it), where that
+// is allowed: the page that holds the rest of record N is not there yet,
+// and the write stops after the symbol field.
+TEST_F(TikrfixProgramTest, AWriteOnAFullDiskIsUndoneAndReported) {
+  constexpr int kNoDisk = 99;
+  const std::size_t page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+  // The record whose first 14 bytes end a page.
+  std::size_t record = 0;
+  for (std::size_t k = 1; record == 0; ++k) {
+    if ((page * k - 14) % 70 == 0) record = (page * k - 14) / 70;
+  }
+  pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    std::string disk = PathOf("disk");
+    if (::unshare(CLONE_NEWNS) != 0 ||
+        ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        ::mkdir(disk.c_str(), 0755) != 0 ||
+        ::mount("tikrfix_test", disk.c_str(), "tmpfs", 0, "size=64k") != 0) {
+      ::_exit(kNoDisk);
+    }
+    // A sparse portfolio: records 0 and N hold ABC, the others are holes.
+    {
+      std::ofstream out(disk + "/S.DAT", std::ios::binary);
+      out << MakeRecord(0, kAbc);
+      out.seekp(static_cast<std::streamoff>(record * 70));
+      out << MakeRecord(static_cast<int>(record), kAbc).substr(0, 14);
+    }
+    if (::truncate((disk + "/S.DAT").c_str(), static_cast<off_t>((record + 100) * 70)) != 0) {
+      ::_exit(kNoDisk);
+    }
+    int fill = ::open((disk + "/FILL").c_str(), O_WRONLY | O_CREAT, 0644);
+    std::string zeros(page, '\0');
+    while (::write(fill, zeros.data(), zeros.size()) > 0) {
+    }
+    ::close(fill);
+    RunResult run = Run("disk/S.DAT\nABC\nDEF\nn");
+    std::ifstream in(disk + "/S.DAT", std::ios::binary);
+    std::string after(std::istreambuf_iterator<char>(in), {});
+    WriteFile("OUTPUT", run.output);
+    WriteFile("AFTER", after);
+    ::_exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status));
+  if (WEXITSTATUS(status) == kNoDisk) GTEST_SKIP() << "no file system of the test's own here";
+  ASSERT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(Dialogue(ReadFile("OUTPUT")), Pass("1\r\ndisk/S.DAT: record " + std::to_string(record) +
+                                               ": Disk write error; the record is unchanged\r\n"));
+  std::string after = ReadFile("AFTER");
+  EXPECT_EQ(after.substr(0, 70), MakeRecord(0, kDef));
+  EXPECT_EQ(after.substr(record * 70, 14),
+            MakeRecord(static_cast<int>(record), kAbc).substr(0, 14));
+  EXPECT_EQ(after.substr(record * 70 + 14, 56), std::string(56, '\0'));
 }
 
 // Whether a program here can take a lease on the file at `path`.
