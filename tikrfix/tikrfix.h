@@ -34,8 +34,10 @@ void RunTikrfix();
 // symbol with the new one, printing changeCount for each change after its
 // write succeeded. A failed read, reposition or write is reported with the
 // record's number and stops the scan; a record whose write failed gets its
-// old bytes back. The scan also stops, with a message, when the file
-// changes size meanwhile. Returns whether anything was written to the file.
+// old bytes back. The file is leased for the scan, so that another program
+// that opens it for writing or cuts it waits, and the scan stops with a
+// message; without a lease the scan stops, with a message, when the file
+// changes size. Returns whether anything was written to the file.
 bool ChangeSymbols();
 
 // Fills a non-empty symbol up with blanks to six characters and upper-cases
