@@ -225,9 +225,7 @@ bool TakeTypedLine(std::string* line) {
       case LineKey::kEndOfInput:
         EndOfInput();
       case LineKey::kInterrupt:
-        breakTyped = 1;
-        CheckConsoleBreak();
-        return true;
+        platform::ExitProgram(255);  // as a console break
       case LineKey::kQuit:
         std::raise(SIGQUIT);
         break;

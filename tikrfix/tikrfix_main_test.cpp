@@ -779,6 +779,23 @@ TEST_F(TikrfixTerminalTest, CtrlCAtALinePromptIsAConsoleBreak) {
   }
 }
 
+TEST_F(TikrfixTerminalTest, CtrlCTypedAheadAtTheQuestionIsAConsoleBreak) {
+  WriteFile("TEST.DAT", MakePortfolio({kAbc}));
+  TerminalRun run;
+  StartOnTerminal(run);
+  ASSERT_GT(run.pid, 0);
+  ASSERT_TRUE(ReadUntil(run.master, "Portfolio File : ", &run.seen)) << run.seen;
+  Type(run, "TEST.DAT\rABC\rDEF\r");
+  ASSERT_TRUE(ReadUntil(run.master, "Another (y/n)? : ", &run.seen)) << run.seen;
+  std::size_t question = run.seen.size();
+  ASSERT_TRUE(WaitForRawMode(run));
+  Type(run, "yTE\x03ST.DAT\r");
+  int status = WaitForEnd(run);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 255) << status;
+  EXPECT_EQ(Shown(run.seen.substr(question)), "\nPortfolio File : TE^C\n");
+  EXPECT_TRUE(SettingsAreBack(run));
+}
+
 // Ctrl-C while a long scan runs ends the program between two records: the
 // records before are changed, those after are not, none in part.
 TEST_F(TikrfixTerminalTest, CtrlCDuringAScanStopsItBetweenRecords) {
