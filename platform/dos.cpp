@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <csignal>
 #include <limits>
 
 #include "platform/dos_services.h"
@@ -39,31 +40,83 @@ int OpenError(int error) {
   }
 }
 
-// Opens a host file. Opening never blocks (a FIFO or a device would wait
-// for its other end); the descriptor is made blocking again afterwards so
-// that writes to a pipe wait as they should. Returns the descriptor, or -1
+// A name with a NUL in it would open the file its first part names.
+bool UsableName(const std::string& name, int* code) {
+  if (name.find('\0') == std::string::npos) return true;
+  *code = e::kFileNotFound;
+  return false;
+}
+
+// Opening never blocks (a FIFO or a device would wait for its other end,
+// a file under another program's lease for that program); the descriptor is
+// made blocking again afterwards so that writes to a pipe wait as they
+// should.
+void MakeBlocking(int fd) {
+  int fileFlags = ::fcntl(fd, F_GETFL);
+  if (fileFlags >= 0) ::fcntl(fd, F_SETFL, fileFlags & ~O_NONBLOCK);
+}
+
+// Opens a host file that is not a directory. Returns the descriptor, or -1
 // with the DOS error in *code.
-int OpenHostFile(const std::string& name, int flags, bool regularOnly, int* code) {
-  // A name with a NUL in it would open the file its first part names.
-  if (name.find('\0') != std::string::npos) {
-    *code = e::kFileNotFound;
-    return -1;
-  }
+int OpenHostFile(const std::string& name, int flags, int* code) {
+  if (!UsableName(name, code)) return -1;
   int fd = ::open(name.c_str(), flags | O_NOCTTY | O_CLOEXEC | O_NONBLOCK, 0666);
   if (fd < 0) {
     *code = OpenError(errno);
     return -1;
   }
   struct stat info;
-  bool usable =
-      ::fstat(fd, &info) == 0 && !S_ISDIR(info.st_mode) && (!regularOnly || S_ISREG(info.st_mode));
-  if (!usable) {
+  if (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
     ::close(fd);
     *code = e::kAccessDenied;
     return -1;
   }
-  int fileFlags = ::fcntl(fd, F_GETFL);
-  if (fileFlags >= 0) ::fcntl(fd, F_SETFL, fileFlags & ~O_NONBLOCK);
+  MakeBlocking(fd);
+  return fd;
+}
+
+// Opens an existing regular file for reading and writing. Opening a device
+// or a FIFO for writing can do something of its own (a FIFO's waiting
+// reader goes on, a tape rewinds), so what the name names is looked at
+// first through a descriptor that opens nothing (O_PATH), and only a
+// regular file is then opened, through that descriptor, so that it is the
+// file that was looked at.
+int OpenRegularFile(const std::string& name, int* code) {
+  if (!UsableName(name, code)) return -1;
+  int probe = ::open(name.c_str(), O_PATH | O_CLOEXEC);
+  if (probe < 0) {
+    *code = OpenError(errno);
+    return -1;
+  }
+  struct stat looked;
+  if (::fstat(probe, &looked) != 0 || !S_ISREG(looked.st_mode)) {
+    ::close(probe);
+    *code = e::kAccessDenied;
+    return -1;
+  }
+  constexpr int kFlags = O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK;
+  std::string self = "/proc/self/fd/" + std::to_string(probe);
+  int fd = ::open(self.c_str(), kFlags);
+  int openError = errno;
+  ::close(probe);
+  if (fd < 0 && openError == ENOENT) {
+    // Without /proc the name is opened again; a name that meanwhile names
+    // another file is refused.
+    fd = ::open(name.c_str(), kFlags);
+    openError = errno;
+    struct stat opened;
+    if (fd >= 0 && (::fstat(fd, &opened) != 0 || opened.st_dev != looked.st_dev ||
+                    opened.st_ino != looked.st_ino)) {
+      ::close(fd);
+      *code = e::kAccessDenied;
+      return -1;
+    }
+  }
+  if (fd < 0) {
+    *code = OpenError(openError);
+    return -1;
+  }
+  MakeBlocking(fd);
   return fd;
 }
 
@@ -145,14 +198,14 @@ struct TypedFile::State {
   std::string name;
   bool assigned = false;
   bool open = false;
-  bool printer = false;
+  bool leased = false;
   int fd = -1;
   int64_t position = 0;
 
   void Release() {
     CloseDescriptor(&fd);
     open = false;
-    printer = false;
+    leased = false;
     position = 0;
   }
 
@@ -180,14 +233,17 @@ struct TypedFile::State {
     return true;
   }
 
+  // The size comes from the end offset rather than fstat, which costs more
+  // than a record's write while the file has many pages still to go to the
+  // disk; reads and writes give their offsets, so moving the descriptor's
+  // own offset changes nothing.
   int64_t RecordsInFile(DosServices& dos) {
-    if (printer) return 0;
-    struct stat info;
-    if (::fstat(fd, &info) != 0) {
+    off_t size = ::lseek(fd, 0, SEEK_END);
+    if (size < 0) {
       dos.Fail(e::kDiskReadError);
       return 0;
     }
-    return static_cast<int64_t>(info.st_size) / static_cast<int64_t>(recordSize);
+    return static_cast<int64_t>(size) / static_cast<int64_t>(recordSize);
   }
 };
 
@@ -216,15 +272,11 @@ void TypedFile::OpenExisting() {
     dos.Fail(code);
     return;
   }
-  if (IsPrinterName(state_->name)) {
-    state_->open = true;
-    state_->printer = true;
-    return;
-  }
-  // Only a regular file: rewriting records of a device or a FIFO in place
-  // means nothing, and could harm a disk device.
+  // Only a regular file, and never the printer device: rewriting records of
+  // a device or a FIFO in place means nothing, and could harm a disk device.
+  // So "PRN" names a file here.
   int code = 0;
-  state_->fd = OpenHostFile(state_->name, O_RDWR, /*regularOnly=*/true, &code);
+  state_->fd = OpenRegularFile(state_->name, &code);
   if (state_->fd < 0) {
     dos.Fail(code);
     return;
@@ -236,7 +288,7 @@ void TypedFile::Read(void* record) {
   DosServices& dos = Dos();
   if (!state_->Ready(dos, DosOperation::kRead)) return;
   off_t offset = 0;
-  if (state_->printer || !state_->OffsetOf(state_->position, &offset)) {
+  if (!state_->OffsetOf(state_->position, &offset)) {
     dos.Fail(e::kDiskReadError);
     return;
   }
@@ -251,7 +303,7 @@ void TypedFile::Read(void* record) {
 int64_t TypedFile::ReadBlock(void* records, int64_t count) {
   DosServices& dos = Dos();
   if (!state_->Ready(dos, DosOperation::kRead)) return 0;
-  if (count <= 0 || state_->printer) return 0;
+  if (count <= 0) return 0;
   int64_t size = static_cast<int64_t>(state_->recordSize);
   count = std::min<int64_t>(count, SSIZE_MAX / size);
   off_t offset = 0;
@@ -274,14 +326,6 @@ void TypedFile::Write(const void* record) {
   DosServices& dos = Dos();
   if (!state_->Ready(dos, DosOperation::kWrite)) return;
   const uint8_t* data = static_cast<const uint8_t*>(record);
-  if (state_->printer) {
-    if (int code = dos.WritePrinter(data, state_->recordSize)) {
-      dos.Fail(code);
-      return;
-    }
-    ++state_->position;
-    return;
-  }
   off_t offset = 0;
   if (!state_->OffsetOf(state_->position, &offset) ||
       !WriteAt(state_->fd, data, state_->recordSize, offset)) {
@@ -326,7 +370,6 @@ bool TypedFile::AtEnd() {
 void TypedFile::Flush() {
   DosServices& dos = Dos();
   if (!state_->Ready(dos, DosOperation::kFlush)) return;
-  if (state_->printer) return;
   int result;
   do {
     result = ::fdatasync(state_->fd);
@@ -344,6 +387,36 @@ void TypedFile::Close() {
   int code = CloseHostFile(dos, state_->name, &state_->fd);
   state_->Release();
   if (code != 0) dos.Fail(code);
+}
+
+bool TypedFile::TakeLease() {
+  if (!state_->open || state_->leased) return state_->leased;
+  // The system signals a lease break with SIGIO, whose default action ends
+  // the program.
+  struct sigaction io;
+  if (::sigaction(SIGIO, nullptr, &io) != 0) return false;
+  if (!(io.sa_flags & SA_SIGINFO) && io.sa_handler == SIG_DFL) return false;
+  state_->leased = ::fcntl(state_->fd, F_SETLEASE, F_WRLCK) == 0;
+  return state_->leased;
+}
+
+TypedFile::LeaseBreak TypedFile::PendingLeaseBreak() {
+  if (!state_->leased) return LeaseBreak::kNone;
+  // While a break is pending the lease shows the kind it is to become.
+  switch (::fcntl(state_->fd, F_GETLEASE)) {
+    case F_WRLCK:
+      return LeaseBreak::kNone;
+    case F_RDLCK:
+      return LeaseBreak::kReader;
+    default:
+      return LeaseBreak::kWriter;
+  }
+}
+
+void TypedFile::ReleaseLease() {
+  if (!state_->leased) return;
+  ::fcntl(state_->fd, F_SETLEASE, F_UNLCK);
+  state_->leased = false;
 }
 
 // ---------------------------------------------------------------------------
@@ -383,7 +456,7 @@ struct TextFile::State {
       return;
     }
     int code = 0;
-    fd = OpenHostFile(name, flags, /*regularOnly=*/false, &code);
+    fd = OpenHostFile(name, flags, &code);
     if (fd < 0) {
       dos.Fail(code);
       return;

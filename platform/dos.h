@@ -10,8 +10,9 @@
 // checking does after itself: a status other than 0 ends the program with
 // the run time's I/O error report.
 //
-// File names are host paths; "PRN" (any case) is the printer device, bound
-// to the host's printer sink.
+// File names are host paths. For a text file "PRN" (any case) is the
+// printer device, bound to the host's printer sink; a typed file is always a
+// regular file on the disk.
 #pragma once
 
 #include <cstddef>
@@ -35,9 +36,11 @@ class TypedFile {
   TypedFile& operator=(const TypedFile&) = delete;
 
   void Assign(std::string_view name);
-  // Opens an existing file for reading and writing; never creates or
-  // truncates. A missing file is status 2, a directory or a file that cannot
-  // be opened for writing status 5 (or the error the system gives).
+  // Opens an existing regular file for reading and writing; never creates
+  // or truncates. A missing file is status 2; a directory, a device, a FIFO
+  // or a file that cannot be opened for writing is status 5 (or the error
+  // the system gives). What is not a regular file is refused without being
+  // opened for use.
   void OpenExisting();
   void Read(void* record);  // one whole record; a short read is 100
   // Reads up to `count` whole records from the position, as the run time's
@@ -53,6 +56,24 @@ class TypedFile {
   // Flushes the file's data to the disk.
   void Flush();
   void Close();
+
+  // Keeping other programs off the file while records are rewritten in
+  // place, outside the DOS status: while the lease is held, another
+  // program's open of the file (or truncate by name) waits until it is let
+  // go, or fails when that program asked not to wait, and the holder can
+  // see that one is waiting. Returns whether the system gave a lease: not
+  // for a file that is open elsewhere or belongs to another user, on a file
+  // system without leases, or while SIGIO, the signal the system tells the
+  // holder by, would end the program. Closing the file lets it go.
+  bool TakeLease();
+  enum class LeaseBreak {
+    kNone,    // no one waits, or no lease is held
+    kReader,  // a program opening the file for reading only
+    kWriter,  // one opening it for writing, or truncating it; also when the
+              // system took the lease away after waiting too long
+  };
+  LeaseBreak PendingLeaseBreak();
+  void ReleaseLease();
 
  private:
   struct State;

@@ -1,12 +1,15 @@
 #include "platform/dos.h"
 
+#include <fcntl.h>
 #include <grp.h>
 #include <gtest/gtest.h>
 #include <pwd.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -123,6 +126,122 @@ TEST_F(DosTest, OpenFailuresGiveDosNumbers) {
   TypedFile unassigned(70);
   unassigned.OpenExisting();
   EXPECT_EQ(IoResult(), e::kFileNotAssigned);
+}
+
+// Opening a FIFO or a device for writing can do something of its own (a
+// FIFO's waiting reader goes on): a typed file looks at what the name names
+// before it opens it for use, and never opens anything else for writing.
+TEST_F(DosTest, OpenExistingRefusesANonRegularFileWithoutOpeningItForWriting) {
+  std::string fifo = PathOf("fifo");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0666), 0);
+  int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  ASSERT_GE(watch, 0);
+  ASSERT_GE(::inotify_add_watch(watch, fifo.c_str(), IN_OPEN | IN_CLOSE_WRITE | IN_MODIFY), 0);
+  TypedFile file(4);
+  file.Assign(fifo);
+  file.OpenExisting();
+  EXPECT_EQ(IoResult(), e::kAccessDenied);
+  // The events of the open and the close are queued by the time both have
+  // returned.
+  alignas(struct inotify_event) char events[4096];
+  ssize_t got = ::read(watch, events, sizeof events);
+  EXPECT_LT(got, 0) << "the FIFO was opened";
+  ::close(watch);
+
+  // A regular file is still opened for reading and writing, and refused
+  // when it cannot be written.
+  std::string plain = MakeFile("plain.dat", "abcd");
+  file.Assign(plain);
+  file.OpenExisting();
+  ASSERT_EQ(IoResult(), 0);
+  file.Write("wxyz");
+  file.Close();
+  EXPECT_EQ(IoResult(), 0);
+  EXPECT_EQ(Contents(plain), "wxyz");
+}
+
+// The printer device is a text file's: a typed file of that name is a file
+// on the disk, as records rewritten in place mean nothing on a printer.
+TEST_F(DosTest, ATypedFileNamedLikeThePrinterIsADiskFile) {
+  ScriptedHost host;
+  CurrentMachine().SetHost(&host);
+  fs::path before = fs::current_path();
+  fs::current_path(dir_);
+  TypedFile file(4);
+  file.Assign("prn");
+  file.OpenExisting();
+  EXPECT_EQ(IoResult(), e::kFileNotFound);
+  MakeFile("prn", "abcd");
+  file.OpenExisting();
+  ASSERT_EQ(IoResult(), 0);
+  EXPECT_EQ(file.Size(), 1);
+  file.Write("wxyz");
+  file.Close();
+  EXPECT_EQ(IoResult(), 0);
+  EXPECT_EQ(Contents(PathOf("prn")), "wxyz");
+  EXPECT_TRUE(host.printed().empty());
+  fs::current_path(before);
+}
+
+// The lease of a typed file: another program's open or truncate waits
+// while it is held, and the holder sees who waits.
+TEST_F(DosTest, ALeaseKeepsOtherProgramsWaitingAndTellsWhoWaits) {
+  std::string path = MakeFile("lease.dat", "abcdefgh");
+  TypedFile file(4);
+  file.Assign(path);
+  file.OpenExisting();
+  ASSERT_EQ(IoResult(), 0);
+  // While SIGIO would end the program, there is no lease.
+  struct sigaction io = {};
+  io.sa_handler = SIG_DFL;
+  struct sigaction savedIo;
+  ASSERT_EQ(::sigaction(SIGIO, &io, &savedIo), 0);
+  EXPECT_FALSE(file.TakeLease());
+  EXPECT_EQ(file.PendingLeaseBreak(), TypedFile::LeaseBreak::kNone);
+  io.sa_handler = SIG_IGN;
+  ASSERT_EQ(::sigaction(SIGIO, &io, nullptr), 0);
+
+  struct Case {
+    const char* what;
+    int (*other)(const char* path);  // what the other program does
+    TypedFile::LeaseBreak waiting;
+  } cases[] = {
+      {"open for reading", [](const char* p) { return ::open(p, O_RDONLY); },
+       TypedFile::LeaseBreak::kReader},
+      {"open for writing", [](const char* p) { return ::open(p, O_WRONLY); },
+       TypedFile::LeaseBreak::kWriter},
+      {"truncate", [](const char* p) { return ::truncate(p, 2); }, TypedFile::LeaseBreak::kWriter},
+  };
+  for (const Case& c : cases) {
+    ASSERT_TRUE(file.TakeLease()) << c.what;
+    EXPECT_EQ(file.PendingLeaseBreak(), TypedFile::LeaseBreak::kNone) << c.what;
+    pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) ::_exit(c.other(path.c_str()) >= 0 ? 0 : 1);
+    TypedFile::LeaseBreak seen = TypedFile::LeaseBreak::kNone;
+    for (int waited = 0; waited < 30000 && seen == TypedFile::LeaseBreak::kNone; ++waited) {
+      ::usleep(1000);
+      seen = file.PendingLeaseBreak();
+    }
+    EXPECT_EQ(seen, c.waiting) << c.what;
+    // The other program waits for the lease (for longer than this test).
+    EXPECT_EQ(::waitpid(pid, nullptr, WNOHANG), 0) << c.what;
+    file.ReleaseLease();
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << c.what;
+  }
+  EXPECT_EQ(Contents(path), "ab");
+
+  // A file open elsewhere gets none.
+  int elsewhere = ::open(path.c_str(), O_RDONLY);
+  EXPECT_FALSE(file.TakeLease());
+  ::close(elsewhere);
+  EXPECT_TRUE(file.TakeLease());
+  file.Close();
+  EXPECT_EQ(IoResult(), 0);
+  EXPECT_EQ(file.PendingLeaseBreak(), TypedFile::LeaseBreak::kNone);
+  ::sigaction(SIGIO, &savedIo, nullptr);
 }
 
 TEST_F(DosTest, OpenExistingRefusesAFileWithoutWritePermission) {

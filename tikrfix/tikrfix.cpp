@@ -89,9 +89,79 @@ void StoreNewSymbol(uint8_t* record) {
   std::memcpy(record + kSymbolOffset, newSymbol.data(), kSymbolSize);
 }
 
+void ReportScanProblem(int64_t record, const std::string& problem) {
+  WriteMessage(fileName + ": record " + std::to_string(record) + ": " + problem);
+}
+
 void ReportScanFailure(int64_t record, int code) {
-  WriteMessage(fileName + ": record " + std::to_string(record) + ": " +
-               platform::RunTimeErrorName(code));
+  ReportScanProblem(record, platform::RunTimeErrorName(code));
+}
+
+// Whether the file still holds the records it held when the scan began.
+// Records are written only then: a record written past the end of a file
+// that was cut short meanwhile would grow it again, with zeros up to the
+// record. A change of size is reported with the record the scan stopped at.
+//
+// Without the lease (see ChangeSymbols) a cut that comes between this test
+// and the write still lets one record through; the test at the next
+// record, or at the end of the scan, reports it.
+bool SizeStays(int64_t records, int64_t at) {
+  int64_t now = portfolioFile.Size();
+  if (int code = platform::IoResult()) {
+    ReportScanFailure(at, code);
+    return false;
+  }
+  if (now == records) return true;
+  ReportScanProblem(at, "File changed size during the scan: " + std::to_string(records) +
+                            " records before, " + std::to_string(now) + " now");
+  return false;
+}
+
+// Whether no other program waits to write to the file or to cut it. One
+// that only reads is let go on at once; one that writes stops the scan,
+// and goes on once the scan has let go of the file.
+bool NoOtherWriter(int64_t at) {
+  switch (portfolioFile.PendingLeaseBreak()) {
+    case platform::TypedFile::LeaseBreak::kNone:
+      return true;
+    case platform::TypedFile::LeaseBreak::kReader:
+      portfolioFile.ReleaseLease();
+      return true;
+    case platform::TypedFile::LeaseBreak::kWriter:
+      break;
+  }
+  ReportScanProblem(at, "File opened for writing by another program during the scan");
+  return false;
+}
+
+bool ReadRecordAt(int64_t number, uint8_t* record) {
+  portfolioFile.Seek(number);
+  portfolioFile.Read(record);
+  return platform::IoResult() == 0;
+}
+
+// After a failed write, puts the record's old bytes back where the write
+// may have changed some of them (a full disk stops a write to a sparse file
+// part-way), so that a record not counted is as it was. On a full disk the
+// write back stops where the first write stopped: the bytes that one
+// changed are back all the same. True when the record is as it was.
+bool PutRecordBack(int64_t number, const uint8_t* before) {
+  uint8_t onDisk[kRecordSize];
+  // A record that cannot be read back is not written: it may no longer
+  // stand in the file.
+  if (!ReadRecordAt(number, onDisk)) return false;
+  if (std::memcmp(onDisk, before, kRecordSize) == 0) return true;
+  portfolioFile.Seek(number);
+  portfolioFile.Write(before);
+  if (platform::IoResult() == 0) return true;
+  return ReadRecordAt(number, onDisk) && std::memcmp(onDisk, before, kRecordSize) == 0;
+}
+
+void ReportFailedWrite(int64_t number, int code, const uint8_t* before) {
+  bool unchanged = PutRecordBack(number, before);
+  ReportScanProblem(number, platform::RunTimeErrorName(code) +
+                                (unchanged ? "; the record is unchanged"
+                                           : "; the record may hold part of the new symbol"));
 }
 
 // One pass of the main loop for the names just read.
@@ -104,13 +174,17 @@ void ChangeFile() {
     WriteMessage(fileName + " not found.");
     return;
   }
-  if (!oldSymbol.empty() && !newSymbol.empty()) ChangeSymbols();
+  bool written = false;
+  if (!oldSymbol.empty() && !newSymbol.empty()) written = ChangeSymbols();
   // The changes are on the disk before the file is let go, so that a run
-  // ended by the end of its input or by a crash afterwards keeps them.
-  portfolioFile.Flush();
-  int code = platform::IoResult();
-  if (code != 0) {
-    WriteMessage(fileName + ": changes may not be on disk: " + platform::RunTimeErrorName(code));
+  // ended by the end of its input or by a crash afterwards keeps them. A
+  // file nothing was written to has no changes to lose.
+  if (written) {
+    portfolioFile.Flush();
+    int code = platform::IoResult();
+    if (code != 0) {
+      WriteMessage(fileName + ": changes may not be on disk: " + platform::RunTimeErrorName(code));
+    }
   }
   portfolioFile.Close();
   platform::IoResult();
@@ -122,6 +196,47 @@ bool AskAnother() {
   WriteText("Another (y/n)? : ");
   uint8_t key = ReadKey();
   return key != 'n' && key != 'N';
+}
+
+// The scan of ChangeSymbols, with the file's size at its start.
+bool ChangeRecords(int64_t records) {
+  bool written = false;
+  BlockReader reader;
+  StartReading(reader);
+  int64_t number = 0;
+  while (uint8_t* record = ReadNextRecord(reader, portfolioFile, &number)) {
+    // A long scan that prints nothing still stops soon after a console
+    // break, and lets a program that waits for the file go on soon.
+    if (number % kBlockRecords == 0) {
+      CheckConsoleBreak();
+      if (!NoOtherWriter(number)) return written;
+    }
+    if (!SymbolMatches(record)) continue;
+    if (!NoOtherWriter(number) || !SizeStays(records, number)) return written;
+    uint8_t before[kRecordSize];
+    std::memcpy(before, record, kRecordSize);
+    StoreNewSymbol(record);
+    portfolioFile.Seek(number);
+    if (int code = platform::IoResult()) {
+      ReportScanFailure(number, code);
+      return written;
+    }
+    written = true;
+    portfolioFile.Write(record);
+    if (int code = platform::IoResult()) {
+      ReportFailedWrite(number, code, before);
+      return written;
+    }
+    WriteText(std::to_string(changeCount));
+    WriteLineEnd();
+    ++changeCount;
+  }
+  if (reader.failCode != 0) {
+    ReportScanFailure(reader.failRecord, reader.failCode);
+  } else {
+    SizeStays(records, reader.nextBlock);
+  }
+  return written;
 }
 
 }  // namespace
@@ -137,31 +252,23 @@ std::string PrepareSymbol(const std::string& typed) {
   return symbol;
 }
 
-void ChangeSymbols() {
-  BlockReader reader;
-  StartReading(reader);
-  int64_t number = 0;
-  while (uint8_t* record = ReadNextRecord(reader, portfolioFile, &number)) {
-    if (!SymbolMatches(record)) continue;
-    StoreNewSymbol(record);
-    portfolioFile.Seek(number);
-    int code = platform::IoResult();
-    if (code == 0) {
-      portfolioFile.Write(record);
-      code = platform::IoResult();
-    }
-    if (code != 0) {
-      ReportScanFailure(number, code);
-      return;
-    }
-    WriteText(std::to_string(changeCount));
-    WriteLineEnd();
-    ++changeCount;
+bool ChangeSymbols() {
+  const int64_t records = portfolioFile.Size();
+  if (int code = platform::IoResult()) {
+    ReportScanFailure(0, code);
+    return false;
   }
-  if (reader.failCode != 0) ReportScanFailure(reader.failRecord, reader.failCode);
+  // While the scan runs, another program that opens the file waits for it
+  // (the lease), so that no record is written to a file that program has
+  // cut short or is writing itself.
+  portfolioFile.TakeLease();
+  bool written = ChangeRecords(records);
+  portfolioFile.ReleaseLease();
+  return written;
 }
 
 void RunTikrfix() {
+  StartConsole();
   ShowHelp();
   do {
     if (AskNames()) ChangeFile();

@@ -33,8 +33,12 @@ void RunTikrfix();
 // Rewrites every record of the open portfolio file whose symbol is the old
 // symbol with the new one, printing changeCount for each change after its
 // write succeeded. A failed read, reposition or write is reported with the
-// record's number and stops the scan.
-void ChangeSymbols();
+// record's number and stops the scan; a record whose write failed gets its
+// old bytes back. The file is leased for the scan, so that another program
+// that opens it for writing or cuts it waits, and the scan stops with a
+// message; without a lease the scan stops, with a message, when the file
+// changes size. Returns whether anything was written to the file.
+bool ChangeSymbols();
 
 // Fills a non-empty symbol up with blanks to six characters and upper-cases
 // the letters a to z; an empty symbol stays empty.

@@ -10,6 +10,13 @@ int main() {
   // A closed output pipe is a failed console write, reported as such,
   // rather than a silent death by signal.
   std::signal(SIGPIPE, SIG_IGN);
+  // So is a write past the file size limit (ulimit -f): the signal would end
+  // the program half-way through a record, before it could put the record
+  // back.
+  std::signal(SIGXFSZ, SIG_IGN);
+  // The system tells a program waiting for the portfolio file by SIGIO
+  // (see TypedFile::TakeLease); the scan asks for that itself.
+  std::signal(SIGIO, SIG_IGN);
   // The files and their I/O status live in the machine; tikrfix needs no
   // display.
   platform::InstallMachine({});

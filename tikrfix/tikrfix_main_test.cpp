@@ -6,7 +6,10 @@
 #include <poll.h>
 #include <pty.h>
 #include <pwd.h>
+#include <sched.h>
 #include <sys/ioctl.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -94,8 +97,10 @@ class TikrfixProgramTest : public ::testing::Test {
   }
 
   // Runs tikrfix in the test's directory with `input` on a pipe as its
-  // standard input; as the user `uid` when it is not -1.
-  RunResult Run(const std::string& input, uid_t uid = static_cast<uid_t>(-1)) const {
+  // standard input; as the user `uid` when it is not -1, and with no file
+  // written past byte `fileSizeLimit` when that is not -1.
+  RunResult Run(const std::string& input, uid_t uid = static_cast<uid_t>(-1),
+                rlim_t fileSizeLimit = RLIM_INFINITY) const {
     RunResult result;
     int in[2];
     int out[2];
@@ -112,6 +117,13 @@ class TikrfixProgramTest : public ::testing::Test {
       if (uid != static_cast<uid_t>(-1) &&
           (::setgroups(0, nullptr) != 0 || ::setgid(uid) != 0 || ::setuid(uid) != 0)) {
         ::_exit(125);
+      }
+      if (fileSizeLimit != RLIM_INFINITY) {
+        // The program itself must take the limit as a failed write, not die
+        // of the signal that comes with it.
+        std::signal(SIGXFSZ, SIG_DFL);
+        struct rlimit limit = {fileSizeLimit, fileSizeLimit};
+        if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(124);
       }
       ::execl(TIKRFIX_BINARY, "tikrfix", static_cast<char*>(nullptr));
       ::_exit(127);
@@ -284,6 +296,190 @@ TEST_F(TikrfixProgramTest, AFileWithoutWritePermissionIsNotFound) {
   EXPECT_EQ(ReadFile("LOCKED.DAT"), MakePortfolio({kAbc}));
 }
 
+TEST_F(TikrfixProgramTest, AFileNamedLikeThePrinterIsAFile) {
+  for (const char* name : {"prn", "PRN", "Prn:"}) {
+    WriteFile(name, MakePortfolio({kAbc, kXyz}));
+    RunResult run = Run(std::string(name) + "\nABC\nDEF\nn");
+    EXPECT_EQ(Dialogue(run.output), Pass("1\r\n")) << name;
+    EXPECT_EQ(ReadFile(name), MakePortfolio({kDef, kXyz})) << name;
+    fs::remove(PathOf(name));
+  }
+  // A name that is only the printer's opens nothing.
+  RunResult run = Run("PRN\nABC\nDEF\nn");
+  EXPECT_EQ(Dialogue(run.output), Pass("PRN not found.\r\n"));
+}
+
+TEST_F(TikrfixProgramTest, AFifoIsRefusedWithoutWaitingForItsOtherEnd) {
+  ASSERT_EQ(::mkfifo(PathOf("FIFO").c_str(), 0666), 0);
+  RunResult run = Run("FIFO\nABC\nDEF\nn");
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_EQ(Dialogue(run.output), Pass("FIFO not found.\r\n"));
+}
+
+// A write cut short (here by a file size limit within record 3, as a full
+// disk cuts one within a sparse file) is undone: the record is not counted,
+// and its old bytes are on disk again.
+TEST_F(TikrfixProgramTest, AWriteCutShortIsUndoneAndReported) {
+  const std::vector<SymbolField> before = {kAbc, kXyz, kAbc, kAbc, kAbc};
+  WriteFile("TEST.DAT", MakePortfolio(before));
+  // The limit falls after the length byte and two symbol characters.
+  RunResult run = Run("TEST.DAT\nABC\nDEF\nn", static_cast<uid_t>(-1), 3 * 70 + 9);
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_EQ(Dialogue(run.output),
+            Pass("1\r\n2\r\nTEST.DAT: record 3: Disk write error; the record is unchanged\r\n"));
+  EXPECT_EQ(ReadFile("TEST.DAT"), MakePortfolio({kDef, kXyz, kDef, kAbc, kAbc}));
+}
+
+// The same on a full disk of its own (a small tmpfs, mounted in a mount
+// namespace of the test's own, so that nothing outside sees it), where that
+// is allowed: the page that holds the rest of record N is not there yet,
+// and the write stops after the symbol field.
+TEST_F(TikrfixProgramTest, AWriteOnAFullDiskIsUndoneAndReported) {
+  constexpr int kNoDisk = 99;
+  const std::size_t page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+  // The record whose first 14 bytes end a page.
+  std::size_t record = 0;
+  for (std::size_t k = 1; record == 0; ++k) {
+    if ((page * k - 14) % 70 == 0) record = (page * k - 14) / 70;
+  }
+  pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    std::string disk = PathOf("disk");
+    if (::unshare(CLONE_NEWNS) != 0 ||
+        ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        ::mkdir(disk.c_str(), 0755) != 0 ||
+        ::mount("tikrfix_test", disk.c_str(), "tmpfs", 0, "size=64k") != 0) {
+      ::_exit(kNoDisk);
+    }
+    // A sparse portfolio: records 0 and N hold ABC, the others are holes.
+    {
+      std::ofstream out(disk + "/S.DAT", std::ios::binary);
+      out << MakeRecord(0, kAbc);
+      out.seekp(static_cast<std::streamoff>(record * 70));
+      out << MakeRecord(static_cast<int>(record), kAbc).substr(0, 14);
+    }
+    if (::truncate((disk + "/S.DAT").c_str(), static_cast<off_t>((record + 100) * 70)) != 0) {
+      ::_exit(kNoDisk);
+    }
+    int fill = ::open((disk + "/FILL").c_str(), O_WRONLY | O_CREAT, 0644);
+    std::string zeros(page, '\0');
+    while (::write(fill, zeros.data(), zeros.size()) > 0) {
+    }
+    ::close(fill);
+    RunResult run = Run("disk/S.DAT\nABC\nDEF\nn");
+    std::ifstream in(disk + "/S.DAT", std::ios::binary);
+    std::string after(std::istreambuf_iterator<char>(in), {});
+    WriteFile("OUTPUT", run.output);
+    WriteFile("AFTER", after);
+    ::_exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status));
+  if (WEXITSTATUS(status) == kNoDisk) GTEST_SKIP() << "no file system of the test's own here";
+  ASSERT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(Dialogue(ReadFile("OUTPUT")), Pass("1\r\ndisk/S.DAT: record " + std::to_string(record) +
+                                               ": Disk write error; the record is unchanged\r\n"));
+  std::string after = ReadFile("AFTER");
+  EXPECT_EQ(after.substr(0, 70), MakeRecord(0, kDef));
+  EXPECT_EQ(after.substr(record * 70, 14),
+            MakeRecord(static_cast<int>(record), kAbc).substr(0, 14));
+  EXPECT_EQ(after.substr(record * 70 + 14, 56), std::string(56, '\0'));
+}
+
+// Whether a program here can take a lease on the file at `path`.
+bool LeasesWork(const std::string& path) {
+  struct sigaction ignore = {};
+  ignore.sa_handler = SIG_IGN;
+  struct sigaction saved;
+  ::sigaction(SIGIO, &ignore, &saved);
+  int fd = ::open(path.c_str(), O_RDWR);
+  bool works = fd >= 0 && ::fcntl(fd, F_SETLEASE, F_WRLCK) == 0;
+  if (fd >= 0) ::close(fd);
+  ::sigaction(SIGIO, &saved, nullptr);
+  return works;
+}
+
+// Whether a lease on the file with inode `inode` is being broken, as
+// /proc/locks shows ("LEASE  BREAKING  UNLCK pid dev:inode ...").
+bool LeaseBreaking(ino_t inode) {
+  std::ifstream locks("/proc/locks");
+  std::string line;
+  std::string tag = ":" + std::to_string(inode) + " ";
+  while (std::getline(locks, line)) {
+    if (line.find("BREAKING") != std::string::npos && line.find(tag) != std::string::npos) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// A program that cuts the file short while it is scanned waits until the
+// scan has stopped: no record is written after the cut.
+TEST_F(TikrfixProgramTest, AProgramCuttingTheFileWaitsForTheScanToStop) {
+  const int records = 4 * 4096;
+  WriteFile("CUT.DAT", MakePortfolio(std::vector<SymbolField>(records, kAbc)));
+  const std::string path = PathOf("CUT.DAT");
+  if (!LeasesWork(path)) GTEST_SKIP() << "no leases on this file system";
+  struct stat info;
+  ASSERT_EQ(::stat(path.c_str(), &info), 0);
+
+  // The counts go to a pipe of one page that is not read once the last
+  // prompt has come: the scan waits in its first write of them, with
+  // records still to change.
+  int in[2];
+  int out[2];
+  ASSERT_EQ(::pipe(in), 0);
+  ASSERT_EQ(::pipe(out), 0);
+  ::fcntl(out[1], F_SETPIPE_SZ, 4096);
+  int capacity = ::fcntl(out[1], F_GETPIPE_SZ);
+  const std::string input = "CUT.DAT\nABC\nDEF\nn";
+  ASSERT_EQ(::write(in[1], input.data(), input.size()), static_cast<ssize_t>(input.size()));
+  ::close(in[1]);
+  pid_t tikrfix = ::fork();
+  if (tikrfix == 0) {
+    ::dup2(in[0], 0);
+    ::dup2(out[1], 1);
+    if (::chdir(dir_.c_str()) != 0) ::_exit(126);
+    ::execl(TIKRFIX_BINARY, "tikrfix", static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  ::close(in[0]);
+  ::close(out[1]);
+  std::string output;
+  char buffer[4096];
+  ssize_t n;
+  while (output.find("New Symbol: ") == std::string::npos &&
+         (n = ::read(out[0], buffer, sizeof buffer)) > 0) {
+    output.append(buffer, n);
+  }
+  int waiting = 0;
+  while (::ioctl(out[0], FIONREAD, &waiting) == 0 && waiting < capacity) ::usleep(1000);
+
+  pid_t cutter = ::fork();
+  if (cutter == 0) ::_exit(::truncate(path.c_str(), 7000) == 0 ? 0 : 1);
+  for (int waited = 0; waited < 30000 && !LeaseBreaking(info.st_ino); ++waited) ::usleep(1000);
+  while ((n = ::read(out[0], buffer, sizeof buffer)) > 0) output.append(buffer, n);
+  ::close(out[0]);
+  int status = 0;
+  ASSERT_EQ(::waitpid(tikrfix, &status, 0), tikrfix);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  ASSERT_EQ(::waitpid(cutter, &status, 0), cutter);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+
+  EXPECT_EQ(ReadFile("CUT.DAT"), MakePortfolio(std::vector<SymbolField>(100, kDef)));
+  std::string dialogue = Dialogue(output);
+  std::size_t message = dialogue.find("CUT.DAT: record ");
+  ASSERT_NE(message, std::string::npos) << dialogue.substr(0, 200);
+  std::string counts;
+  int changed = 0;
+  while (counts.size() < message - (sizeof kPrompts - 1))
+    counts += std::to_string(++changed) + "\r\n";
+  EXPECT_EQ(dialogue, Pass(counts + "CUT.DAT: record " + std::to_string(changed) +
+                           ": File opened for writing by another program during the scan\r\n"));
+}
+
 TEST_F(TikrfixProgramTest, EveryKeyButNStartsAnotherPass) {
   struct KeyCase {
     const char* what;
@@ -343,6 +539,121 @@ class TikrfixTerminalTest : public TikrfixProgramTest {
       seen->append(buffer, n);
     }
     return true;
+  }
+
+  struct TerminalRun {
+    pid_t pid = -1;  // until the program's end has been seen
+    int master = -1;
+    int slave = -1;
+    struct termios before = {};  // the terminal's settings before the run
+    std::string seen;            // what the terminal showed
+
+    TerminalRun() = default;
+    TerminalRun(const TerminalRun&) = delete;
+    TerminalRun& operator=(const TerminalRun&) = delete;
+    // A test that failed half-way leaves no program behind.
+    ~TerminalRun() {
+      if (pid > 0) {
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, nullptr, 0);
+      }
+      if (master >= 0) ::close(master);
+      if (slave >= 0) ::close(slave);
+    }
+  };
+
+  // Starts tikrfix in the test's directory as the controlling process of a
+  // new terminal.
+  void StartOnTerminal(TerminalRun& run) const {
+    if (::openpty(&run.master, &run.slave, nullptr, nullptr, nullptr) != 0) return;
+    ::tcgetattr(run.slave, &run.before);
+    run.pid = ::fork();
+    if (run.pid == 0) {
+      ::setsid();
+      ::ioctl(run.slave, TIOCSCTTY, 0);
+      ::dup2(run.slave, 0);
+      ::dup2(run.slave, 1);
+      ::close(run.master);
+      if (run.slave > 1) ::close(run.slave);
+      if (::chdir(dir_.c_str()) != 0) ::_exit(126);
+      // A program ended by SIGQUIT leaves no core file behind.
+      struct rlimit noCore = {0, 0};
+      ::setrlimit(RLIMIT_CORE, &noCore);
+      ::execl(TIKRFIX_BINARY, "tikrfix", static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+  }
+
+  static void Type(const TerminalRun& run, const std::string& keys) {
+    ASSERT_EQ(::write(run.master, keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
+  }
+
+  // Waits until the program has put the terminal into raw mode for the
+  // answer key.
+  static bool WaitForRawMode(const TerminalRun& run) {
+    for (int waited = 0; waited < 30000; waited += 10) {
+      struct termios now;
+      if (::tcgetattr(run.slave, &now) != 0) return false;
+      if (!(now.c_lflag & ICANON)) return true;
+      ::usleep(10000);
+    }
+    return false;
+  }
+
+  // Waits for the end of the program, reading what it shows meanwhile;
+  // returns its wait status. A program that shows nothing for half a minute
+  // and does not end is taken as hanging and killed.
+  static int WaitForEnd(TerminalRun& run) {
+    int status = 0;
+    for (int quiet = 0; ::waitpid(run.pid, &status, WNOHANG) == 0;) {
+      if (quiet > 30000) {
+        ::kill(run.pid, SIGKILL);
+        ::waitpid(run.pid, &status, 0);
+        break;
+      }
+      struct pollfd p = {run.master, POLLIN, 0};
+      if (::poll(&p, 1, 50) <= 0) {
+        quiet += 50;
+        continue;
+      }
+      char buffer[4096];
+      ssize_t n = ::read(run.master, buffer, sizeof buffer);
+      if (n > 0) run.seen.append(buffer, n);
+      quiet = 0;
+    }
+    run.pid = -1;
+    struct pollfd p = {run.master, POLLIN, 0};
+    char buffer[4096];
+    ssize_t n;
+    while (::poll(&p, 1, 0) > 0 && (n = ::read(run.master, buffer, sizeof buffer)) > 0) {
+      run.seen.append(buffer, n);
+    }
+    return status;
+  }
+
+  // The terminal's settings are as they were before the run.
+  static bool SettingsAreBack(const TerminalRun& run) {
+    struct termios after;
+    if (::tcgetattr(run.slave, &after) != 0) return false;
+    return after.c_lflag == run.before.c_lflag && after.c_iflag == run.before.c_iflag &&
+           after.c_oflag == run.before.c_oflag && after.c_cc[VMIN] == run.before.c_cc[VMIN] &&
+           after.c_cc[VTIME] == run.before.c_cc[VTIME];
+  }
+
+  // What a screen shows of `output`: line ends without their CR, and an
+  // erased character ("\b \b") gone.
+  static std::string Shown(const std::string& output) {
+    std::string shown;
+    for (std::size_t i = 0; i < output.size(); ++i) {
+      if (output[i] == '\r') continue;
+      if (output.compare(i, 3, "\b \b") == 0) {
+        if (!shown.empty()) shown.pop_back();
+        i += 2;
+        continue;
+      }
+      shown.push_back(output[i]);
+    }
+    return shown;
   }
 };
 
@@ -405,6 +716,166 @@ TEST_F(TikrfixTerminalTest, AnswerKeyIsReadRawAndTheTerminalIsRestored) {
     EXPECT_TRUE(after.c_lflag & ISIG) << k.what;
     ::close(master);
     ::close(slave);
+  }
+}
+
+// A signal sent while the answer key is read in raw mode puts the
+// terminal's settings back before it ends the program; SIGINT is a console
+// break, as Ctrl-C is.
+TEST_F(TikrfixTerminalTest, SignalsAtTheQuestionPutTheTerminalBack) {
+  struct SignalCase {
+    int signal;
+    bool consoleBreak;
+  } signals[] = {{SIGINT, true}, {SIGQUIT, false}, {SIGTERM, false}, {SIGHUP, false}};
+  for (const SignalCase& c : signals) {
+    const char* name = ::strsignal(c.signal);
+    WriteFile("TEST.DAT", MakePortfolio({kAbc}));
+    TerminalRun run;
+    StartOnTerminal(run);
+    ASSERT_GT(run.pid, 0);
+    ASSERT_TRUE(ReadUntil(run.master, "Portfolio File : ", &run.seen)) << run.seen;
+    Type(run, "TEST.DAT\rabc\rDEF\r");
+    ASSERT_TRUE(ReadUntil(run.master, "Another (y/n)? : ", &run.seen)) << run.seen;
+    ASSERT_TRUE(WaitForRawMode(run)) << name;
+    ::kill(run.pid, c.signal);
+    int status = WaitForEnd(run);
+    if (c.consoleBreak) {
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 255) << name << " " << status;
+    } else {
+      EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.signal) << name << " " << status;
+    }
+    EXPECT_TRUE(SettingsAreBack(run)) << name;
+    EXPECT_EQ(ReadFile("TEST.DAT"), MakePortfolio({kDef})) << name;
+  }
+}
+
+TEST_F(TikrfixTerminalTest, CtrlCAtALinePromptIsAConsoleBreak) {
+  struct PromptCase {
+    const char* what;
+    std::string lines;   // answers typed first
+    std::string prompt;  // then shown
+    std::string part;    // typed at it
+  } prompts[] = {
+      {"at the file name", "", "Portfolio File : ", ""},
+      {"at the old symbol", "TEST.DAT\r", "Old Symbol: ", ""},
+      {"in a half-typed new symbol", "TEST.DAT\rABC\r", "New Symbol: ", "DE"},
+  };
+  for (const PromptCase& c : prompts) {
+    WriteFile("TEST.DAT", MakePortfolio({kAbc}));
+    TerminalRun run;
+    StartOnTerminal(run);
+    ASSERT_GT(run.pid, 0);
+    ASSERT_TRUE(ReadUntil(run.master, "Portfolio File : ", &run.seen)) << run.seen;
+    Type(run, c.lines);
+    ASSERT_TRUE(ReadUntil(run.master, c.prompt, &run.seen)) << c.what << run.seen;
+    std::size_t prompt = run.seen.find(c.prompt);
+    Type(run, c.part);
+    ASSERT_TRUE(ReadUntil(run.master, c.prompt + c.part, &run.seen, prompt)) << c.what << run.seen;
+    Type(run, "\x03");
+    int status = WaitForEnd(run);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 255) << c.what << " " << status;
+    EXPECT_TRUE(SettingsAreBack(run)) << c.what;
+    EXPECT_EQ(ReadFile("TEST.DAT"), MakePortfolio({kAbc})) << c.what;
+  }
+}
+
+TEST_F(TikrfixTerminalTest, CtrlCTypedAheadAtTheQuestionIsAConsoleBreak) {
+  WriteFile("TEST.DAT", MakePortfolio({kAbc}));
+  TerminalRun run;
+  StartOnTerminal(run);
+  ASSERT_GT(run.pid, 0);
+  ASSERT_TRUE(ReadUntil(run.master, "Portfolio File : ", &run.seen)) << run.seen;
+  Type(run, "TEST.DAT\rABC\rDEF\r");
+  ASSERT_TRUE(ReadUntil(run.master, "Another (y/n)? : ", &run.seen)) << run.seen;
+  std::size_t question = run.seen.size();
+  ASSERT_TRUE(WaitForRawMode(run));
+  Type(run, "yTE\x03ST.DAT\r");
+  int status = WaitForEnd(run);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 255) << status;
+  EXPECT_EQ(Shown(run.seen.substr(question)), "\nPortfolio File : TE^C\n");
+  EXPECT_TRUE(SettingsAreBack(run));
+}
+
+// Ctrl-C while a long scan runs ends the program between two records: the
+// records before are changed, those after are not, none in part.
+TEST_F(TikrfixTerminalTest, CtrlCDuringAScanStopsItBetweenRecords) {
+  const int records = 100000;
+  WriteFile("TEST.DAT", MakePortfolio(std::vector<SymbolField>(records, kAbc)));
+  TerminalRun run;
+  StartOnTerminal(run);
+  ASSERT_GT(run.pid, 0);
+  ASSERT_TRUE(ReadUntil(run.master, "Portfolio File : ", &run.seen)) << run.seen;
+  Type(run, "TEST.DAT\rABC\rDEF\r");
+  // The counts fill the terminal's buffers long before the scan could end,
+  // and the scan waits while they are not read.
+  ASSERT_TRUE(ReadUntil(run.master, "\n2\r", &run.seen)) << run.seen;
+  Type(run, "\x03");
+  int status = WaitForEnd(run);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 255) << status;
+  EXPECT_TRUE(SettingsAreBack(run));
+
+  std::string bytes = ReadFile("TEST.DAT");
+  ASSERT_EQ(bytes.size(), static_cast<std::size_t>(records) * 70);
+  int changed = 0;
+  while (changed < records && bytes.compare(changed * 70, 70, MakeRecord(changed, kDef)) == 0) {
+    ++changed;
+  }
+  EXPECT_GT(changed, 0);
+  EXPECT_LT(changed, records);
+  for (int i = changed; i < records; ++i) {
+    ASSERT_EQ(bytes.compare(i * 70, 70, MakeRecord(i, kAbc)), 0) << "record " << i;
+  }
+}
+
+// Keys typed at the question before the program has taken the answer key
+// reach it unedited and unechoed; it shows and edits them as the terminal
+// would have, and each line end ends an answer.
+TEST_F(TikrfixTerminalTest, KeysTypedAheadAtTheQuestionAreEchoedAndEdited) {
+  struct Keys {
+    bool atQuestion;  // typed once the question waits for its key
+    std::string keys;
+    std::string shownThen;  // on the screen before the next keys are typed
+  };
+  struct TypeAheadCase {
+    const char* what;
+    std::vector<Keys> typed;
+  } cases[] = {
+      {"every answer at once", {{true, "yTEST.DAT\rDEF\rXYZ\rn", ""}}},
+      {"erase and kill keys",
+       {{true,
+         "yTEX\x7fST.DAT\rQQ\x15"
+         "DEF\rXYZ\rn",
+         ""}}},
+      {"a line finished on the terminal",
+       {{true, "yTEST.", "TEST."},
+        {false, "DAT\r", "Old Symbol: "},
+        {false, "DEF\r", "New Symbol: "},
+        {false, "XYZ\r", ""},
+        {true, "n", ""}}},
+  };
+  const std::string secondPass =
+      "\nPortfolio File : TEST.DAT\nOld Symbol: DEF\nNew Symbol: XYZ\n1\n\nAnother (y/n)? : \n";
+  for (const TypeAheadCase& c : cases) {
+    WriteFile("TEST.DAT", MakePortfolio({kAbc, kXyz}));
+    TerminalRun run;
+    StartOnTerminal(run);
+    ASSERT_GT(run.pid, 0);
+    ASSERT_TRUE(ReadUntil(run.master, "Portfolio File : ", &run.seen)) << run.seen;
+    Type(run, "TEST.DAT\rabc\rDEF\r");
+    ASSERT_TRUE(ReadUntil(run.master, "Another (y/n)? : ", &run.seen)) << run.seen;
+    std::size_t question = run.seen.size();
+    for (const Keys& k : c.typed) {
+      if (k.atQuestion) {
+        ASSERT_TRUE(WaitForRawMode(run)) << c.what;
+      }
+      Type(run, k.keys);
+      ASSERT_TRUE(ReadUntil(run.master, k.shownThen, &run.seen, question)) << c.what << run.seen;
+    }
+    int status = WaitForEnd(run);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << c.what << " " << status;
+    EXPECT_EQ(Shown(run.seen.substr(question)), secondPass) << c.what;
+    EXPECT_EQ(ReadFile("TEST.DAT"), MakePortfolio({kXyz, kXyz})) << c.what;
+    EXPECT_TRUE(SettingsAreBack(run)) << c.what;
   }
 }
 

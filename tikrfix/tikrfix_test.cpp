@@ -2,6 +2,8 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -9,6 +11,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
 
 #include "platform/dos.h"
 #include "platform/exit.h"
@@ -136,9 +139,9 @@ TEST_F(ScanTest, FailuresStopTheScanAndAreReportedNotCounted) {
     int changed;          // records changed, from the first match on
   } cases[] = {
       {"the second rewrite fails", DosOperation::kWrite, e::kDiskWriteError, 1,
-       "1\r\n: record 5: Disk write error\r\n", 1},
+       "1\r\n: record 5: Disk write error; the record is unchanged\r\n", 1},
       {"the first rewrite fails", DosOperation::kWrite, e::kDiskWriteError, 0,
-       ": record 2: Disk write error\r\n", 0},
+       ": record 2: Disk write error; the record is unchanged\r\n", 0},
       {"repositioning for the third rewrite fails", DosOperation::kSeek, e::kDiskReadError, 2,
        "1\r\n2\r\n: record 9: Disk read error\r\n", 2},
       {"the read fails", DosOperation::kRead, e::kDiskReadError, 0,
@@ -191,26 +194,109 @@ TEST_F(ScanTest, ScanCrossesBlocksAfterRewrites) {
   EXPECT_EQ(Contents(path), bytes + "ABC");
 }
 
-// The whole dialogue in this process, to see the flush before the close.
-TEST_F(ScanTest, AFailedFlushIsReported) {
-  std::string path = MakePortfolio();
-  std::string input = "TEST.DAT\nABC\nDEF\nn";
+// A file cut short while it is scanned: the records read before the cut
+// are not written back past its new end, and the scan stops with a message.
+// This process leaves SIGIO as it is, so the scan gets no lease here (see
+// TypedFile::TakeLease): the size checks alone must stop it.
+TEST_F(ScanTest, AFileCutShortDuringTheScanIsNotGrownAgain) {
+  const int64_t records = kBlockRecords * 3;
+  std::string bytes;
+  for (int64_t i = 0; i < records; ++i) bytes += MakeRecord(static_cast<int>(i % 1000), "ABC   ");
+  std::string path = PathOf("CUT.DAT");
+  std::ofstream(path, std::ios::binary) << bytes;
+  const off_t cutTo = 100 * kRecordSize;
+
+  // The counts go to a pipe that is full but for one byte, so the scan
+  // waits in its first write of them, with records of its first block
+  // still to change. The file is cut while it waits.
   int pipeEnds[2];
   ASSERT_EQ(::pipe(pipeEnds), 0);
-  ASSERT_EQ(::write(pipeEnds[1], input.data(), input.size()), static_cast<ssize_t>(input.size()));
+  int capacity = ::fcntl(pipeEnds[1], F_GETPIPE_SZ);
+  ASSERT_GT(capacity, 1);
+  std::string filler(static_cast<std::size_t>(capacity - 1), '.');
+  ASSERT_EQ(::write(pipeEnds[1], filler.data(), filler.size()), capacity - 1);
+  std::string counts;
+  bool cut = false;
+  std::thread cutter([&] {
+    int waiting = 0;
+    while (::ioctl(pipeEnds[0], FIONREAD, &waiting) == 0 && waiting < capacity) {
+      ::usleep(1000);
+    }
+    cut = ::truncate(path.c_str(), cutTo) == 0;
+    char buffer[4096];
+    ssize_t n;
+    while ((n = ::read(pipeEnds[0], buffer, sizeof buffer)) > 0) counts.append(buffer, n);
+  });
+  SetConsoleFiles(0, pipeEnds[1]);
+  OpenForChange(path);
+  ChangeSymbols();
+  portfolioFile.Close();
+  FlushConsole();
   ::close(pipeEnds[1]);
-  SetConsoleFiles(pipeEnds[0], output_);
-  ASSERT_EQ(::chdir(dir_.c_str()), 0);
-  platform::InjectDosFault(DosOperation::kFlush, e::kDiskWriteError);
-  platform::MachineStop stop = platform::RunProgram(RunTikrfix);
+  cutter.join();
   ::close(pipeEnds[0]);
-  EXPECT_EQ(stop.reason, platform::StopReason::kExit);
-  EXPECT_EQ(stop.exitCode, 0);
-  std::string output = ConsoleOutput();
+  ASSERT_TRUE(cut);
+
+  EXPECT_EQ(fs::file_size(path), static_cast<uintmax_t>(cutTo));
+  for (int64_t i = 0; i < records; ++i) bytes.replace(i * kRecordSize + kSymbolOffset, 3, "DEF");
+  EXPECT_EQ(Contents(path), bytes.substr(0, cutTo));
+  // The counts run on from 1 without a gap up to the message.
+  std::string shown = counts.substr(filler.size());
+  std::size_t message = shown.find(path + ": record ");
+  ASSERT_NE(message, std::string::npos)
+      << shown.substr(shown.size() - std::min<std::size_t>(shown.size(), 200));
+  int64_t stoppedAt = changeCount - 1;
+  std::string expected;
+  for (int64_t i = 1; i <= stoppedAt; ++i) expected += std::to_string(i) + "\r\n";
+  EXPECT_EQ(shown.substr(0, message), expected);
+  EXPECT_EQ(shown.substr(message),
+            path + ": record " + std::to_string(stoppedAt) +
+                ": File changed size during the scan: 12288 records before, 100 now\r\n");
+}
+
+// The whole dialogue in this process, to see the flush before the close.
+class DialogueTest : public ScanTest {
+ protected:
+  std::string RunDialogue(const std::string& input) {
+    int pipeEnds[2];
+    EXPECT_EQ(::pipe(pipeEnds), 0);
+    EXPECT_EQ(::write(pipeEnds[1], input.data(), input.size()), static_cast<ssize_t>(input.size()));
+    ::close(pipeEnds[1]);
+    SetConsoleFiles(pipeEnds[0], output_);
+    EXPECT_EQ(::chdir(dir_.c_str()), 0);
+    platform::MachineStop stop = platform::RunProgram(RunTikrfix);
+    ::close(pipeEnds[0]);
+    EXPECT_EQ(stop.reason, platform::StopReason::kExit);
+    EXPECT_EQ(stop.exitCode, 0);
+    return ConsoleOutput();
+  }
+};
+
+TEST_F(DialogueTest, AFailedFlushIsReported) {
+  MakePortfolio();
+  platform::InjectDosFault(DosOperation::kFlush, e::kDiskWriteError);
+  std::string output = RunDialogue("TEST.DAT\nABC\nDEF\nn");
   EXPECT_NE(output.find("1\r\n2\r\n3\r\nTEST.DAT: changes may not be on disk: Disk write error\r\n"
                         "\r\nAnother (y/n)? : "),
             std::string::npos)
       << output;
+}
+
+// A failed flush of a file that nothing was written to has lost nothing.
+TEST_F(DialogueTest, AFileLeftAsItWasHasNoChangesToLose) {
+  const char* inputs[] = {"TEST.DAT\nQQQ\nDEF\nn", "TEST.DAT\nABC\n\nn", "TEST.DAT\n\nDEF\nn"};
+  for (const char* input : inputs) {
+    ResetTikrfix();
+    ASSERT_EQ(::ftruncate(output_, 0), 0);
+    std::string path = MakePortfolio();
+    std::string before = Contents(path);
+    platform::InjectDosFault(DosOperation::kFlush, e::kDiskWriteError);
+    std::string output = RunDialogue(input);
+    platform::ClearDosFaults();
+    EXPECT_EQ(output.find("changes may not be on disk"), std::string::npos) << input << output;
+    EXPECT_NE(output.find("Another (y/n)? : "), std::string::npos) << input << output;
+    EXPECT_EQ(Contents(path), before) << input;
+  }
 }
 
 }  // namespace
