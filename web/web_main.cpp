@@ -18,8 +18,8 @@
 // with it (BrowserKey::Action as a number). Keeps no state, so the page may
 // call it while the program sleeps.
 extern "C" EMSCRIPTEN_KEEPALIVE int kurvo_web_map_key(const char* code, const char* key,
-                                                      int modifiers, uint16_t* words,
-                                                      int capacity, int* count) {
+                                                      int modifiers, uint16_t* words, int capacity,
+                                                      int* count) {
   const host::BrowserKey mapped =
       host::MapBrowserKey(host::BrowserKeyEventOf(code, key, modifiers));
   int written = 0;
