@@ -12,6 +12,9 @@
 EM_ASYNC_JS(void, kurvo_page_wait, (int timeout), {
   await Module.kurvoPage.waitForInput(timeout);
 });
+EM_JS(int, kurvo_page_peek, (), {
+  return Module.kurvoPage.peekInput();
+});
 EM_JS(int, kurvo_page_take, (), {
   return Module.kurvoPage.takeInput();
 });
@@ -33,6 +36,8 @@ EM_JS(void, kurvo_page_ended, (int exitCode), {
 namespace web {
 
 void WaitForPageInput(int timeoutMilliseconds) { kurvo_page_wait(timeoutMilliseconds); }
+
+int PeekPageInput() { return kurvo_page_peek(); }
 
 int TakePageInput() { return kurvo_page_take(); }
 

@@ -18,7 +18,8 @@ constexpr int kStopInput = 0x10002;        // another machine was chosen
 // timeoutMilliseconds (-1: no limit; 0: only long enough for the browser to
 // deliver what the person did meanwhile).
 void WaitForPageInput(int timeoutMilliseconds);
-// The oldest input the page holds, or kNoInput.
+// The oldest input the page holds, or kNoInput; Peek leaves it there.
+int PeekPageInput();
 int TakePageInput();
 
 // Draws the picture, width * height RGBA dots, on the page's canvas.

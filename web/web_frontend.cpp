@@ -43,18 +43,22 @@ void WebFrontend::SaveScreenshot(platform::Machine& machine) {
 
 void WebFrontend::PumpEvents(platform::Machine& machine, int timeoutMilliseconds) {
   WaitForPageInput(timeoutMilliseconds);
-  for (int input = TakePageInput(); input != kNoInput; input = TakePageInput()) {
-    switch (input) {
-      case kStopInput:
-        platform::StopMachine(platform::StopReason::kHostClosed, 0);
-      case kScreenshotInput:
-        SaveScreenshot(machine);
-        break;
-      default:
-        QueueKey(static_cast<uint16_t>(input));
-        // What comes after a key waits for the program to take the key: a
-        // screenshot asked for after Alt-P shows the plot.
-        return;
+  bool tookKey = false;
+  for (int input = PeekPageInput(); input != kNoInput; input = PeekPageInput()) {
+    const bool isKey = input != kScreenshotInput && input != kStopInput;
+    // A screenshot asked for after keys waits for the program to take
+    // them: after Alt-P it shows the plot. Keys typed ahead all go to the
+    // queue at once, so the program takes them without showing the
+    // screens in between, as it does with a key script.
+    if (!isKey && tookKey) return;
+    TakePageInput();
+    if (isKey) {
+      QueueKey(static_cast<uint16_t>(input));
+      tookKey = true;
+    } else if (input == kStopInput) {
+      platform::StopMachine(platform::StopReason::kHostClosed, 0);
+    } else {
+      SaveScreenshot(machine);
     }
   }
 }

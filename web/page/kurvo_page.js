@@ -34,6 +34,7 @@
     idle: false,
     idleCount: 0,
     frames: 0,
+    lastKeyTime: 0,  // the event time of the last key that reached the program
     lastFrameTime: 0,
     firstFrameTime: null,
     downloads: [],
@@ -82,6 +83,7 @@
     });
   };
 
+  page.peekInput = () => (page.inputs.length > 0 ? page.inputs[0] : -1);
   page.takeInput = () => (page.inputs.length > 0 ? page.inputs.shift() : -1);
 
   function give(...inputs) {
@@ -229,6 +231,7 @@
     if (mapped.action === 0) return;
     event.preventDefault();
     if (mapped.action === kActionKeys) {
+      page.lastKeyTime = event.timeStamp;
       give(...mapped.words);
     } else if (mapped.action === kActionFullscreen && !event.repeat) {
       toggleFullscreen();

@@ -26,6 +26,7 @@ const kSteps = [
   {name: 'title screen', script: '', keys: []},
   {name: 'plot', script: 'Enter Alt-F "(x/2) + Sin(x)" Enter Alt-P',
    keys: ['Enter', 'Alt+KeyF', {text: '(x/2) + Sin(x)'}, 'Enter', 'Alt+KeyP'], screenshot: true},
+  {name: 'scale', script: 'Alt-S "7" "2"', keys: ['Alt+KeyS', {text: '72'}]},
   {name: 'colours', script: 'Alt-L "fbb" Esc', keys: ['Alt+KeyL', {text: 'fbb'}, 'Escape']},
   {name: 'mode', script: 'Alt-M', keys: ['Alt+KeyM']},
   {name: 'help', script: 'Alt-H', keys: ['Alt+KeyH']},
