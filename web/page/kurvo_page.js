@@ -20,6 +20,7 @@
   const screenBox = document.getElementById('screen');
   const machineSelect = document.getElementById('machine');
   const statusLine = document.getElementById('status');
+  const messageLine = document.getElementById('message');
   const restartLine = document.getElementById('restart-line');
   const fileList = document.getElementById('files');
 
@@ -141,9 +142,11 @@
     statusLine.textContent = text;
   }
 
+  // What the program tells its error stream: where a file went, or why a
+  // run could not start.
   function message(line) {
     page.messages.push(line);
-    say(line.replace(/^kurvo: /, ''));
+    messageLine.textContent = line;
   }
 
   page.waitForRunRequest = () => new Promise((resolve) => {
@@ -158,6 +161,7 @@
     page.exitCode = null;
     page.inputs.length = 0;
     restartLine.hidden = true;
+    messageLine.textContent = '';
     say(`kurvo on ${machine}`);
     const resolve = runRequest;
     runRequest = null;
@@ -277,6 +281,10 @@
     kurvoPage: page,
     print: (line) => console.log(line),
     printErr: message,
+    onAbort: (what) => {
+      page.state = 'ended';
+      say(`kurvo stopped: ${what}. Reload the page to start again.`);
+    },
   }).then((instance) => {
     module = instance;
     scratch = module._malloc(256);
