@@ -142,7 +142,22 @@ async function idleCpu(browser, siteUrl) {
   await blank.close();
   const page = await openKurvo(browser, siteUrl, 'vga');
   await press(page, ['Enter']);
-  console.log(`  kurvo waiting for a key: ${await measureIdle(browser, page)}`);
+  // The program can only run after a wait of its ends, and then it asks
+  // the page for input: count those calls.
+  await page.evaluate(() => {
+    const kurvo = window.kurvoPage;
+    kurvo.benchCalls = 0;
+    for (const name of ['waitForInput', 'peekInput', 'takeInput', 'show']) {
+      const original = kurvo[name];
+      kurvo[name] = (...args) => {
+        kurvo.benchCalls++;
+        return original(...args);
+      };
+    }
+  });
+  const figures = await measureIdle(browser, page);
+  const calls = await page.evaluate(() => window.kurvoPage.benchCalls);
+  console.log(`  kurvo waiting for a key: ${figures}; the program ran ${calls} times`);
   await page.close();
 }
 
