@@ -152,6 +152,25 @@ async function testMachine(browser, downloads, siteUrl, machine, work) {
     canvas.getBoundingClientRect().width / canvas.getBoundingClientRect().height);
   check(`${machine}: the screen is shown at 4:3`, Math.abs(shape - 4 / 3) < 0.01,
         `width / height ${shape}`);
+  if (machine === 'vga') {
+    // Full screen from the button, left again with F11, the window's key.
+    await page.click('#fullscreen');
+    await page.waitForFunction(() => document.fullscreenElement?.id === 'screen');
+    // The largest 4:3 box of whole dots across that fits the screen.
+    const full = await page.$eval('#canvas', (canvas) => {
+      const box = canvas.getBoundingClientRect();
+      const ratio = window.devicePixelRatio;
+      const across = box.width * ratio / canvas.width;
+      const next = (across + 1) * canvas.width / ratio;
+      return {shape: box.width / box.height, across,
+              nextFits: next <= window.innerWidth && next * 3 / 4 <= window.innerHeight};
+    });
+    check('vga: full screen shows the largest 4:3 box of whole dots across',
+          Math.abs(full.shape - 4 / 3) < 0.01 && Number.isInteger(full.across) &&
+              full.across >= 1 && !full.nextFits, JSON.stringify(full));
+    await page.keyboard.press('F11');
+    await page.waitForFunction(() => document.fullscreenElement === null);
+  }
   for (const [index, step] of kSteps.entries()) {
     await press(page, step.keys);
     const nativeShot = path.join(folder, `native-${index}.png`);
