@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "host/typed_text.h"
+
 namespace host {
 
 struct WindowKey {
@@ -24,9 +26,5 @@ struct WindowKey {
 };
 
 WindowKey MapWindowKey(const SDL_Keysym& key);
-
-// The BIOS key words of text typed in the window (UTF-8). Characters that
-// the PC's character set lacks are left out.
-std::vector<uint16_t> TypedTextKeyWords(const char* utf8);
 
 }  // namespace host

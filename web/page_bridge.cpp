@@ -1,0 +1,78 @@
+#include "web/page_bridge.h"
+
+#include <emscripten.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+// The page object handed to createKurvo as Module.kurvoPage.
+// clang-format off
+EM_ASYNC_JS(void, kurvo_page_wait, (int timeout), {
+  await Module.kurvoPage.waitForInput(timeout);
+});
+EM_JS(int, kurvo_page_peek, (), {
+  return Module.kurvoPage.peekInput();
+});
+EM_JS(int, kurvo_page_take, (), {
+  return Module.kurvoPage.takeInput();
+});
+EM_JS(void, kurvo_page_show, (const uint8_t* rgba, int width, int height), {
+  Module.kurvoPage.show(HEAPU8.subarray(rgba, rgba + width * height * 4), width, height);
+});
+EM_JS(void, kurvo_page_offer, (const char* name, const uint8_t* data, int size), {
+  Module.kurvoPage.offerDownload(UTF8ToString(name), HEAPU8.slice(data, data + size));
+});
+EM_ASYNC_JS(void, kurvo_page_next_run, (char* machine, int capacity), {
+  const list = await Module.kurvoPage.waitForRunRequest();
+  stringToUTF8(list, machine, capacity);
+});
+EM_JS(void, kurvo_page_ended, (int exitCode), {
+  Module.kurvoPage.runEnded(exitCode);
+});
+// clang-format on
+
+namespace web {
+
+void WaitForPageInput(int timeoutMilliseconds) { kurvo_page_wait(timeoutMilliseconds); }
+
+int PeekPageInput() { return kurvo_page_peek(); }
+
+int TakePageInput() { return kurvo_page_take(); }
+
+void ShowOnPage(const uint8_t* rgba, int width, int height) {
+  kurvo_page_show(rgba, width, height);
+}
+
+bool OfferDownload(const std::string& path, const std::string& name, std::string* error) {
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (file == nullptr) {
+    *error = path + ": " + std::strerror(errno);
+    return false;
+  }
+  std::vector<uint8_t> bytes;
+  uint8_t buffer[8192];
+  std::size_t got;
+  while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) {
+    bytes.insert(bytes.end(), buffer, buffer + got);
+  }
+  const bool failed = std::ferror(file) != 0;
+  std::fclose(file);
+  if (failed) {
+    *error = path + ": cannot be read back";
+    return false;
+  }
+  kurvo_page_offer(name.c_str(), bytes.data(), static_cast<int>(bytes.size()));
+  return true;
+}
+
+std::string WaitForRunRequest() {
+  char machine[256] = {};
+  kurvo_page_next_run(machine, sizeof machine);
+  return machine;
+}
+
+void ReportRunEnded(int exitCode) { kurvo_page_ended(exitCode); }
+
+}  // namespace web
