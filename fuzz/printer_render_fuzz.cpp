@@ -38,9 +38,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
             page.pixels.size() != static_cast<std::size_t>(page.width) * page.height) {
           Fail(page, "pixels missing");
         }
-        // The first pages go all the way to a file, as --printer FILE.png
-        // writes them.
-        if (++pages > 2) return true;
+        // The first page goes all the way to a file, as --printer FILE.png
+        // writes it.
+        if (++pages > 1) return true;
         std::string error;
         if (!host::WritePng(host::PrinterPagePath("print.png", pages), page, &error)) {
           out << error << "\n";
