@@ -4,10 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <cstring>
 #include <iterator>
-#include <map>
 #include <random>
 #include <string>
 #include <vector>
@@ -18,7 +16,6 @@
 #include "function/evaluator.h"
 #include "function/testing/function_language_test.h"
 #include "function/testing/reference_walk.h"
-#include "function/whole_power.h"
 #include "graph/scale.h"
 #include "platform/machine.h"
 
