@@ -189,11 +189,32 @@ void BM_Muparser(benchmark::State& state, const Formula* formula) {
 void BM_SlowestWholePower(benchmark::State& state) {
   const Real base = Real::FromDouble(1.0 - std::ldexp(1.0, -20));
   for (auto _ : state) {
+    kurvo::ResetWholePowers();  // every time from the first step
     kurvo::WholePowerOutcome outcome = kurvo::RaiseToWholePower(base, 999999999999);
     benchmark::DoNotOptimize(outcome);
   }
 }
 BENCHMARK(BM_SlowestWholePower)->Unit(benchmark::kMillisecond);
+
+// The whole powers of a plot of base^(x*100000000) at Scale 1 on a VGA, with
+// the slowest base: |x| from 0 to 1.71875 in steps of 1/160, each twice (a
+// point on either side of the y axis).
+void BM_PlotOfSlowestWholePower(benchmark::State& state) {
+  const Real base = Real::FromDouble(1.0 - std::ldexp(1.0, -20));
+  std::vector<int64_t> counts;
+  for (int column = 356; column <= 630; ++column) {
+    const int64_t count = static_cast<int64_t>(column - 356) * 100000000 / 160;
+    counts.insert(counts.end(), {count, count});
+  }
+  for (auto _ : state) {
+    kurvo::ResetWholePowers();
+    for (int64_t count : counts) {
+      kurvo::WholePowerOutcome outcome = kurvo::RaiseToWholePower(base, count);
+      benchmark::DoNotOptimize(outcome);
+    }
+  }
+}
+BENCHMARK(BM_PlotOfSlowestWholePower)->Unit(benchmark::kMillisecond);
 
 void RegisterAll() {
   for (const Formula& f : Formulas()) {

@@ -4,10 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <cstring>
 #include <iterator>
-#include <map>
 #include <random>
 #include <string>
 #include <vector>
@@ -17,7 +15,7 @@
 #include "function/compiler.h"
 #include "function/evaluator.h"
 #include "function/testing/function_language_test.h"
-#include "function/whole_power.h"
+#include "function/testing/reference_walk.h"
 #include "graph/scale.h"
 #include "platform/machine.h"
 
@@ -28,149 +26,8 @@ using platform::Real;
 
 bool SameBits(Real a, Real b) { return std::memcmp(a.bytes(), b.bytes(), 6) == 0; }
 
-std::string Describe(Real value) {
-  char text[64];
-  std::snprintf(text, sizeof text, "%.17g", value.ToDouble());
-  return text;
-}
-
-// A copy of the Compiled function with cells of its own, evaluated by the
-// evaluation steps of the design read word for word, in Real arithmetic
-// only: the reference that the planned evaluator must match bit for bit,
-// in the value it returns and in every cell it leaves behind.
-class ReferenceList {
- public:
-  explicit ReferenceList(const CompiledFunction& function) {
-    for (const EvaluationNode* node = function.head; node != nullptr && node->op != ' ';
-         node = node->next) {
-      nodes_.push_back({node->op, CellOf(node->left), CellOf(node->right), CellOf(node->result)});
-      originalResults_.push_back(node->result);
-    }
-    x_ = CellOf(function.xCell);
-  }
-
-  Real Evaluate(Real x, int16_t scaleValue) {
-    const Real failure = Real(2 * scaleValue);
-    cells_[static_cast<std::size_t>(x_)] = x;
-    const Real limit = Real::FromDouble(1e12);
-    const Real small = Real::FromDouble(1e-12);
-    Real last;
-    for (const Node& node : nodes_) {
-      const Real a = node.left < 0 ? Real() : cells_[static_cast<std::size_t>(node.left)];
-      const Real b = node.right < 0 ? Real() : cells_[static_cast<std::size_t>(node.right)];
-      if (!(platform::Abs(a) < limit) || !(platform::Abs(b) < limit)) return failure;
-      Real outcome;
-      switch (node.op) {
-        case '+':
-          outcome = a + b;
-          break;
-        case '*':
-          outcome = a * b;
-          break;
-        case '/':
-          if (platform::Abs(b) < small) return failure;
-          outcome = a / b;
-          break;
-        case '^':
-          if (!Power(a, b, &outcome)) return failure;
-          break;
-        case 'S':
-          outcome = platform::Sin(b);
-          break;
-        case 'C':
-          outcome = platform::Cos(b);
-          break;
-        case 'T':
-          if (platform::Cos(b) == Real()) return failure;
-          outcome = platform::Sin(b) / platform::Cos(b);
-          break;
-        case 'L':
-          if (b <= Real()) return failure;
-          outcome = platform::Ln(b);
-          break;
-        case 'E':
-          if (b > Real(28)) return failure;
-          outcome = b < Real(-10) ? Real() : platform::Exp(b);
-          break;
-        default:
-          ADD_FAILURE() << "op " << node.op;
-          return failure;
-      }
-      cells_[static_cast<std::size_t>(node.result)] = outcome;
-      last = outcome;
-    }
-    return last;
-  }
-
-  // Every cell of the copy against its original, by position in the list.
-  void ExpectSameCells(const CompiledFunction& function, const std::string& context) const {
-    EXPECT_TRUE(SameBits(*function.xCell, cells_[static_cast<std::size_t>(x_)])) << context;
-    for (std::size_t i = 0; i < nodes_.size(); ++i) {
-      const Real mine = cells_[static_cast<std::size_t>(nodes_[i].result)];
-      EXPECT_TRUE(SameBits(*originalResults_[i], mine))
-          << context << ": cell of node " << i + 1 << " holds " << Describe(*originalResults_[i])
-          << ", the design's walk leaves " << Describe(mine);
-    }
-  }
-
- private:
-  struct Node {
-    char op;
-    int left;  // index into cells_, -1 for none
-    int right;
-    int result;
-  };
-
-  // The power steps of the design: P := 1, n := |B| multiplications with
-  // the magnitude test, then 1 / P for a negative B; e^(ln A x B) otherwise.
-  static bool Power(Real a, Real b, Real* outcome) {
-    const Real limit = Real::FromDouble(1e12);
-    const Real small = Real::FromDouble(1e-12);
-    if (b == platform::Int(b)) {
-      const auto count = static_cast<int64_t>(std::fabs(b.ToDouble()));
-      Real p(1);
-      if (count <= 100000) {
-        for (int64_t i = 0; i < count; ++i) {
-          if (!(platform::Abs(p) < limit)) return false;
-          p = p * a;
-        }
-      } else {
-        // Checked against the stepwise loop in whole_power_test.
-        const WholePowerOutcome power = RaiseToWholePower(a, count);
-        if (power.failed) return false;
-        p = power.product;
-      }
-      if (b >= Real()) {
-        *outcome = p;
-        return true;
-      }
-      if (!(platform::Abs(p) > small)) return false;
-      *outcome = Real(1) / p;
-      return true;
-    }
-    if (a <= small) return false;
-    const Real t = platform::Ln(a) * b;
-    if (!(platform::Abs(t) < Real(28))) return false;
-    *outcome = platform::Exp(t);
-    return true;
-  }
-
-  int CellOf(const Real* cell) {
-    if (cell == nullptr) return -1;
-    const auto found = index_.find(cell);
-    if (found != index_.end()) return found->second;
-    cells_.push_back(*cell);
-    const int index = static_cast<int>(cells_.size() - 1);
-    index_[cell] = index;
-    return index;
-  }
-
-  std::vector<Node> nodes_;
-  std::vector<const Real*> originalResults_;
-  std::vector<Real> cells_;
-  std::map<const Real*, int> index_;
-  int x_ = -1;
-};
+using testing::Describe;
+using testing::ReferenceWalk;
 
 // Texts of the language, most of them well formed: numerals of every shape,
 // x, the operators, minus signs where the language allows them, groups,
@@ -299,16 +156,19 @@ std::vector<double> TestXs(std::mt19937& random) {
 bool ExpectSameAsTheDesignsWalk(const std::string& text, const std::vector<double>& xs) {
   CompileFunction(text);
   if (!compileOk) return false;
-  ReferenceList reference(compiledFunction);
+  ReferenceWalk reference(compiledFunction);
   for (double xValue : xs) {
     const Real x = Real::FromDouble(xValue);
     for (int pass = 0; pass < 2; ++pass) {
       const std::string context = "'" + text + "' at x = " + Describe(x);
       const Real value = EvaluateFunction(compiledFunction.head, x);
-      const Real expected = reference.Evaluate(x, scale);
+      Real expected;
+      reference.Evaluate(x, scale, &expected);
       EXPECT_TRUE(SameBits(value, expected)) << context << ": " << Describe(value)
                                              << ", the design's walk gives " << Describe(expected);
-      reference.ExpectSameCells(compiledFunction, context);
+      for (const std::string& difference : reference.CellDifferences(compiledFunction)) {
+        ADD_FAILURE() << context << ": " << difference;
+      }
       if (::testing::Test::HasFailure()) return true;
     }
   }

@@ -1,10 +1,15 @@
 #include "function/whole_power.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
+#include <iterator>
+#include <vector>
 
 namespace kurvo {
+
+int64_t wholePowerIterations = 0;
 
 // Why the shortcuts give the stepwise outcome bit for bit.
 //
@@ -51,6 +56,15 @@ namespace kurvo {
 // iterations over the 128 binades down to 0 (under a second), where the
 // stepwise rule would take 10^12 steps; 0.5^2000, (-1)^40001 or 1.0001^x
 // take microseconds.
+//
+// Resuming. P after k steps depends on the base and k alone, so a long
+// product is kept at checkpoints, (k, Pk) every kCheckpointIterations
+// iterations of the loop, and a later power of the same base starts from
+// the last checkpoint at or below its count. The iterations from there
+// are those the first product made, the last run cut short by the count,
+// so a plot whose points raise one base to many long counts costs about
+// one long product and a checkpoint's worth for each point, instead of up
+// to 10^8 iterations each.
 
 namespace {
 
@@ -163,6 +177,42 @@ int64_t RunLength(const Parts& p, const Approach& a, int64_t remaining, uint64_t
   return static_cast<int64_t>(std::min<uint64_t>(steps, static_cast<uint64_t>(remaining)));
 }
 
+// The checkpoints of the latest long products, one base each.
+constexpr int64_t kCheckpointIterations = 1 << 16;
+constexpr std::size_t kBasesKept = 4;
+
+struct Checkpoint {
+  int64_t done = 0;
+  double p = 1.0;
+};
+
+struct LongProduct {
+  uint64_t baseBits = 0;
+  std::vector<Checkpoint> checkpoints;  // by done, rising
+};
+
+std::array<LongProduct, kBasesKept> longProducts;
+std::size_t nextLongProduct = 0;
+
+LongProduct* LongProductOf(uint64_t baseBits) {
+  for (LongProduct& product : longProducts) {
+    if (!product.checkpoints.empty() && product.baseBits == baseBits) return &product;
+  }
+  return nullptr;
+}
+
+// Keeps (done, p) unless a checkpoint of the base is already as far.
+void KeepCheckpoint(uint64_t baseBits, int64_t done, double p, LongProduct** product) {
+  if (*product == nullptr) {
+    *product = &longProducts[nextLongProduct];
+    nextLongProduct = (nextLongProduct + 1) % kBasesKept;
+    (*product)->baseBits = baseBits;
+    (*product)->checkpoints.clear();
+  }
+  std::vector<Checkpoint>& checkpoints = (*product)->checkpoints;
+  if (checkpoints.empty() || checkpoints.back().done < done) checkpoints.push_back({done, p});
+}
+
 }  // namespace
 
 WholePowerOutcome RaiseToWholePower(Real base, int64_t count) {
@@ -176,9 +226,25 @@ WholePowerOutcome RaiseToWholePower(Real base, int64_t count) {
 
   double p = 1.0;
   int64_t done = 0;
+  const uint64_t baseBits = base.Bits();
+  LongProduct* longProduct = LongProductOf(baseBits);
+  if (longProduct != nullptr) {
+    const std::vector<Checkpoint>& checkpoints = longProduct->checkpoints;
+    auto after = std::upper_bound(checkpoints.begin(), checkpoints.end(), count,
+                                  [](int64_t c, const Checkpoint& k) { return c < k.done; });
+    if (after != checkpoints.begin()) {
+      done = std::prev(after)->done;
+      p = std::prev(after)->p;
+    }
+  }
+  int64_t iterations = 0;
   while (done < count) {
+    if (++iterations % kCheckpointIterations == 0) KeepCheckpoint(baseBits, done, p, &longProduct);
     if (p == 0.0) break;  // 0 stays 0
-    if (!(std::fabs(p) < 1e12)) return {Real(), true};
+    if (!(std::fabs(p) < 1e12)) {
+      wholePowerIterations += iterations;
+      return {Real(), true};
+    }
     if (approach.usable) {
       Parts parts = Split(p);
       uint64_t change = 0;
@@ -195,7 +261,14 @@ WholePowerOutcome RaiseToWholePower(Real base, int64_t count) {
     p = platform::RealProduct(p, a);
     ++done;
   }
+  wholePowerIterations += iterations;
   return {Real::FromDouble(p), false};
+}
+
+void ResetWholePowers() {
+  wholePowerIterations = 0;
+  for (LongProduct& product : longProducts) product = LongProduct();
+  nextLongProduct = 0;
 }
 
 }  // namespace kurvo

@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <random>
+#include <vector>
 
 namespace kurvo {
 namespace {
@@ -136,6 +138,50 @@ TEST(WholePowerTest, RunsDownToZero) {
   }
   EXPECT_TRUE(SameBits(RaiseToWholePower(base, steps - 1).product, before));
   EXPECT_TRUE(RaiseToWholePower(base, steps).product.IsZero());
+}
+
+// A plot raises one base to a long count at every point: each must resume
+// from where the longest so far got to, not start again from the first
+// step, and still give what the stepwise rule gives.
+TEST(WholePowerTest, LongPowersOfOneBaseResumeWhereTheLastGotTo) {
+  const Real base = NearOne(1 << 18);  // about 10^7 iterations up to 1e12
+  const int64_t longest = 60000000;
+  ResetWholePowers();
+  const WholePowerOutcome alone = RaiseToWholePower(base, longest);
+  const int64_t iterationsAlone = wholePowerIterations;
+  ASSERT_GT(iterationsAlone, 1000000);
+
+  std::vector<int64_t> counts;
+  for (int point = 0; point <= 550; ++point) counts.push_back(longest / 550 * point);
+  std::vector<int64_t> shuffled = counts;
+  std::shuffle(shuffled.begin(), shuffled.end(), std::mt19937_64(7));
+  for (const std::vector<int64_t>* order : {&counts, &shuffled}) {
+    std::vector<WholePowerOutcome> resumed;
+    ResetWholePowers();
+    for (int64_t count : *order) resumed.push_back(RaiseToWholePower(base, count));
+    // Before, every point started from the first step: about 280 times
+    // the iterations of the longest alone.
+    EXPECT_LT(wholePowerIterations, 3 * iterationsAlone);
+    for (std::size_t i = 0; i < order->size(); i += 25) {
+      ResetWholePowers();
+      const WholePowerOutcome fresh = RaiseToWholePower(base, (*order)[i]);
+      ASSERT_EQ(resumed[i].failed, fresh.failed) << (*order)[i];
+      if (!fresh.failed) {
+        ASSERT_TRUE(SameBits(resumed[i].product, fresh.product)) << (*order)[i];
+      }
+    }
+  }
+  ResetWholePowers();
+  EXPECT_EQ(RaiseToWholePower(base, longest).failed, alone.failed);
+
+  // Resumed across checkpoints, against every step run.
+  const Real shrinking = -NearOne(-(1 << 19));
+  ResetWholePowers();
+  RaiseToWholePower(shrinking, 1000000);
+  for (int64_t count : {999999, 654321, 131073, 65537, 65536, 65535, 17, 1000000, 1000001}) {
+    ExpectStepwise(shrinking, count);
+  }
+  ResetWholePowers();
 }
 
 TEST(WholePowerTest, FixedPointsAndTheLimitOfLongPowers) {

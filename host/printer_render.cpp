@@ -145,6 +145,16 @@ void PrinterRenderer::Byte(uint8_t byte) {
       return;
     case 0x0A:
       y216_ += lineSpacing216_;
+      // Fan-fold paper: what is fed past the end of a sheet goes on on the
+      // next one, so that no stream makes a page longer than a sheet.
+      if (y216_ >= kSheetLength216) {
+        const int32_t intoNextSheet = y216_ - kSheetLength216;
+        const int32_t head = x240_;
+        y216_ = kSheetLength216;
+        EndPage();
+        y216_ = intoNextSheet;
+        x240_ = head;
+      }
       return;
     case 0x0C:
       EndPage();

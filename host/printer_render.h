@@ -5,7 +5,8 @@
 // with each needle dot drawn round at its true place. Bytes the renderer does
 // not understand are reported, never guessed at.
 //
-// Understood: CR; LF (paper up by the line spacing); FF (ends the page);
+// Understood: CR; LF (paper up by the line spacing; paper fed past the end
+// of an 11-inch fan-fold sheet goes on on a new page); FF (ends the page);
 // ESC 3 n (spacing n/216 inch); ESC A n (n/72 inch); ESC 2 (1/6 inch);
 // ESC @ (spacing 1/6 inch, head to the left); ESC K, ESC L, ESC Y, ESC Z
 // n1 n2 and n1 + 256 n2 column bytes (bit images of 60, 120, 120 and 240
@@ -42,6 +43,9 @@ class PrinterRenderer {
  public:
   static constexpr int kDotsPerInch = 240;
   static constexpr int kPaperWidth = 8 * kDotsPerInch;
+  // The length of a fan-fold sheet (the printer's form length at power-on),
+  // in 1/216 inch: the longest a page gets.
+  static constexpr int32_t kSheetLength216 = 11 * 216;
 
   using PageHandler = std::function<void(const PngImage& page)>;
   // offset counts the bytes of the whole stream from 0.

@@ -246,6 +246,35 @@ TEST(PrinterRenderTest, PageIsAsTallAsThePaperFed) {
   EXPECT_EQ(empty.pages[0].height, 240);  // never less than an inch
 }
 
+TEST(PrinterRenderTest, PaperFedPastAnElevenInchSheetGoesOnOnTheNextPage) {
+  // An inch a line: a band at the top, twelve lines down, another band.
+  RenderedStream stream;
+  std::vector<uint8_t> bytes = Bytes({0x1B, '3', 216});
+  Append(&bytes, Band({0x80}));
+  for (int line = 0; line < 12; ++line) Append(&bytes, Bytes({0x0A}));
+  Append(&bytes, Band({0x80}));
+  stream.Feed(bytes);
+  stream.Finish();
+  ASSERT_EQ(stream.pages.size(), 2u);
+  EXPECT_EQ(stream.pages[0].height, 11 * 240);
+  EXPECT_TRUE(DotInked(stream.pages[0], 0, 0, 0));
+  // The line feed leaves the head where the first band ended.
+  EXPECT_TRUE(DotInked(stream.pages[1], 2, 216, 0));
+
+  // However much paper a stream feeds, no page is longer than a sheet and
+  // its last band.
+  RenderedStream feeding;
+  std::vector<uint8_t> lines = Bytes({0x1B, '3', 255});
+  for (int line = 0; line < 300; ++line) {
+    Append(&lines, Band({0xFF}));
+    Append(&lines, kLineEnd);
+  }
+  feeding.Feed(lines);
+  feeding.Finish();
+  ASSERT_GT(feeding.pages.size(), 1u);
+  for (const PngImage& page : feeding.pages) EXPECT_LE(page.height, 11 * 240 + 30);
+}
+
 TEST(PrinterRenderTest, ImageBeyondTheEightInchLineIsDropped) {
   RenderedStream stream;
   std::vector<uint8_t> bytes = Band(std::vector<uint8_t>(1200, 0xFF));

@@ -4,6 +4,7 @@
 #include "display/video_modes.h"
 #include "editor/function_text.h"
 #include "function/compiler.h"
+#include "function/whole_power.h"
 #include "graph/scale.h"
 #include "platform/console.h"
 #include "printer/printer_dump.h"
@@ -37,6 +38,7 @@ void ResetProgramState() {
   ResetFunctionText();
   ResetScale();
   ResetCompilerState();
+  ResetWholePowers();
   ResetPrinterState();
   ResetCommandLoopState();
   startupVideoMode = 3;

@@ -7,6 +7,7 @@
 #include "display/draw.h"
 #include "editor/function_text.h"
 #include "function/compiler.h"
+#include "function/whole_power.h"
 #include "graph/scale.h"
 #include "platform/machine.h"
 
@@ -17,6 +18,7 @@ class FunctionLanguageTest : public ::testing::Test {
   void SetUp() override {
     platform::InstallMachine({});
     ResetCompilerState();
+    ResetWholePowers();
     ResetFunctionText();
     ResetScale();
     ResetDrawState();

@@ -12,6 +12,15 @@
 namespace host_testing {
 
 struct JsonValue {
+  // Out of line: clang with libstdc++ cannot make them here, where the
+  // members' pair type holds an incomplete JsonValue.
+  JsonValue();
+  JsonValue(const JsonValue&);
+  JsonValue(JsonValue&&) noexcept;
+  JsonValue& operator=(const JsonValue&);
+  JsonValue& operator=(JsonValue&&) noexcept;
+  ~JsonValue();
+
   enum class Type { kNull, kBoolean, kNumber, kString, kArray, kObject };
   Type type = Type::kNull;
   bool boolean = false;
