@@ -134,7 +134,7 @@ TEST_F(CompilerTest, BlanksOutsideNumeralsAndNamesAreIgnored) {
   }
 }
 
-TEST_F(CompilerTest, CellsAreSharedAndStartAsTheDesignSays) {
+TEST_F(CompilerTest, CellsAreSharedAndStartAtZeroButTheMinusOneCell) {
   CompileFunction("x*x-x-x");
   ASSERT_TRUE(compileOk);
   EXPECT_EQ(Nodes(),
