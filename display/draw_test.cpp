@@ -13,6 +13,7 @@
 #include "platform/machine.h"
 #include "platform/memory.h"
 #include "platform/video.h"
+#include "shell/testing/program_harness.h"
 
 namespace kurvo {
 namespace {
@@ -23,13 +24,7 @@ class DrawTest : public ::testing::Test {
  protected:
   // A machine of the --machine list, with the graphics mode entered.
   platform::Machine& StartInMode(const std::string& machineList, uint16_t mode) {
-    platform::MachineConfig config;
-    std::string error;
-    EXPECT_TRUE(platform::ParseMachineList(machineList, &config, &error)) << error;
-    platform::Machine& machine = platform::InstallMachine(config);
-    ResetVideoModeState();
-    ResetDrawState();
-    ResetAdapterState();
+    platform::Machine& machine = test_support::StartProgram(machineList);
     platform::StartConsole();
     InitDisplay();
     if (mode > 3) EnterGraphicsMode(mode);  // 3: stay in the text mode

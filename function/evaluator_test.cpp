@@ -13,17 +13,17 @@
 #include "display/draw.h"
 #include "editor/function_text.h"
 #include "function/compiler.h"
-#include "function/testing/function_language_test.h"
 #include "function/testing/reference_walk.h"
 #include "graph/scale.h"
 #include "platform/machine.h"
+#include "shell/testing/program_test.h"
 
 namespace kurvo {
 namespace {
 
 using platform::Real;
 
-class EvaluatorTest : public FunctionLanguageTest {
+class EvaluatorTest : public test_support::ProgramTest {
  protected:
   static double Evaluate(const std::string& text, double x) {
     CompileFunction(text);
@@ -217,8 +217,8 @@ TEST_F(EvaluatorTest, TextOf255Characters) {
 
 bool SameBits(Real a, Real b) { return std::memcmp(a.bytes(), b.bytes(), 6) == 0; }
 
-using testing::Describe;
-using testing::ReferenceWalk;
+using test_support::Describe;
+using test_support::ReferenceWalk;
 
 // Texts of the language, most of them well formed: numerals of every shape,
 // x, the operators, minus signs where the language allows them, groups,

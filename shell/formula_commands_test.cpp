@@ -7,15 +7,15 @@
 
 #include "editor/function_text.h"
 #include "function/compiler.h"
-#include "function/testing/function_language_test.h"
 #include "graph/scale.h"
 #include "platform/machine.h"
 #include "shell/program_entry.h"
+#include "shell/testing/program_test.h"
 
 namespace kurvo {
 namespace {
 
-class FormulaCommandsTest : public FunctionLanguageTest {
+class FormulaCommandsTest : public test_support::ProgramTest {
  protected:
   std::ostringstream out;
   std::ostringstream err;

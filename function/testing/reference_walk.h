@@ -16,7 +16,7 @@
 #include "function/compiler.h"
 #include "platform/real.h"
 
-namespace kurvo::testing {
+namespace kurvo::test_support {
 
 class ReferenceWalk {
  public:
@@ -66,4 +66,4 @@ class ReferenceWalk {
 // A Real's value with all the digits of its double, for messages.
 std::string Describe(platform::Real value);
 
-}  // namespace kurvo::testing
+}  // namespace kurvo::test_support
