@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "display/video_modes.h"
 #include "editor/function_text.h"
 #include "function/compiler.h"
 #include "function/evaluator.h"
