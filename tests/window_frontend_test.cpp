@@ -100,12 +100,7 @@ TEST_F(WindowFrontendTest, TypedFormulaIsPlottedAndClosingTheWindowEndsTheRun) {
   ChildSetup setup;
   setup.args = {KURVO_BINARY, "--dump", "end.json"};
   setup.workDir = dir_.path();
-  // Under the leak checker: what the desktop's libraries (D-Bus, reached
-  // through SDL) keep until the process ends is theirs, not kurvo's.
-  const std::string suppressions = dir_.File("lsan-suppressions.txt");
-  host_testing::WriteFile(suppressions, "leak:libdbus-1.so\nleak:libubsan.so\n");
-  setup.setEnv = {"DISPLAY=" + display_,
-                  "LSAN_OPTIONS=suppressions=" + suppressions + ":print_suppressions=0"};
+  setup.setEnv = {"DISPLAY=" + display_};
   setup.unsetEnv = {"WAYLAND_DISPLAY", "SDL_VIDEODRIVER"};
   setup.stderrPath = dir_.File("err.txt");
   ASSERT_TRUE(kurvo.Start(setup));
