@@ -12,6 +12,7 @@
 // A new SDL function in the host needs its line here: the link fails until
 // it has one.
 #include <SDL.h>
+#include <SDL_syswm.h>
 #include <dlfcn.h>
 
 #include <cstring>
@@ -126,3 +127,6 @@ KURVO_SDL_FUNCTION(int, SDL_PollEvent, (SDL_Event * event), (event), 0)
 KURVO_SDL_FUNCTION(int, SDL_WaitEvent, (SDL_Event * event), (event), 0)
 KURVO_SDL_FUNCTION(int, SDL_WaitEventTimeout, (SDL_Event * event, int timeout), (event, timeout), 0)
 KURVO_SDL_FUNCTION(void, SDL_StartTextInput, (void), (), (void)0)
+KURVO_SDL_FUNCTION(Uint8, SDL_EventState, (Uint32 type, int state), (type, state), 0)
+KURVO_SDL_FUNCTION(SDL_bool, SDL_GetWindowWMInfo, (SDL_Window * window, SDL_SysWMinfo* info),
+                   (window, info), SDL_FALSE)
