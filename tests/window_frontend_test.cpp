@@ -34,10 +34,13 @@ class WindowFrontendTest : public ::testing::Test {
     int fds[2];
     ASSERT_EQ(::pipe2(fds, O_CLOEXEC), 0);
     ChildSetup setup;
-    // A black root window (-br): a window that nothing has drawn in yet
-    // shows black too, not the root's pattern.
-    setup.args = {"Xvfb",         "-displayfd", "3",         "-screen", "0",
-                  "1280x1024x24", "-br",        "-nolisten", "tcp"};
+    // -noreset: the server goes on as it is when its last client leaves.
+    // Otherwise it starts afresh then, refusing connections meanwhile, and
+    // one xdotool that came and went before kurvo connected made kurvo
+    // find no display. -br: a black root window, so that a window nothing
+    // has drawn in yet is black too, not the root's pattern.
+    setup.args = {"Xvfb",         "-displayfd", "3",        "-screen",   "0",
+                  "1280x1024x24", "-br",        "-noreset", "-nolisten", "tcp"};
     setup.fd3 = fds[1];
     ASSERT_TRUE(xvfb_.Start(setup));
     ::close(fds[1]);
@@ -84,9 +87,12 @@ class WindowFrontendTest : public ::testing::Test {
     setup.unsetEnv = {"WAYLAND_DISPLAY", "SDL_VIDEODRIVER"};
     setup.stderrPath = dir_.File("err.txt");
     ASSERT_TRUE(kurvo_.Start(setup));
+    bool ended = false;
     ASSERT_TRUE(
         WaitUntil(60000,
                   [&] {
+                    ended = kurvo_.Wait(0) != -1;
+                    if (ended) return true;
                     std::istringstream found(Xdotool({"search", "--name", "^kurvo$"}).value_or(""));
                     std::string window;
                     while (std::getline(found, window)) {
@@ -98,6 +104,7 @@ class WindowFrontendTest : public ::testing::Test {
                     return false;
                   }))
         << "no kurvo window: " << Err();
+    ASSERT_FALSE(ended) << "kurvo ended: " << Err();
   }
 
   std::string Err() { return host_testing::ReadFile(dir_.File("err.txt")); }
