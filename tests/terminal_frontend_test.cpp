@@ -32,11 +32,14 @@ class TerminalFrontendTest : public ::testing::Test {
   // notes the terminal settings before and after and kurvo's exit code,
   // then stays, so that the pane can still be looked at.
   // With errorsToPane, standard error is the terminal too.
-  // Each run has a tmux server of its own: kill-server returns before the
-  // server has gone, and a session started meanwhile on the same socket
-  // reaches the server on its way out and fails.
+  // Each run has a tmux server of its own, on a socket no run before used:
+  // kill-server returns before the server has gone, and a session started
+  // meanwhile on the same socket reaches the server on its way out and
+  // fails.
   void StartKurvo(const std::string& arguments, int columns, int rows, bool errorsToPane = false) {
-    socket_ = "kurvo-test-" + std::to_string(::getpid()) + "-" + std::to_string(++runs_);
+    // The test's folder names the test; the count, the run.
+    const std::string& folder = dir_.path();
+    socket_ = folder.substr(folder.rfind('/') + 1) + "-" + std::to_string(++runs_);
     const std::string script = "stty -g > before.txt; '" + std::string(KURVO_BINARY) + "' " +
                                arguments + (errorsToPane ? "" : " 2> err.txt") +
                                "; echo $? > code.txt; stty -g > after.txt; exec sleep 60";
