@@ -1,9 +1,8 @@
-// Another X client may destroy kurvo's window (`xdotool windowkill` does
-// not, but any client can call XDestroyWindow on it). The X server then
-// answers the requests SDL still makes on the window with BadWindow
-// errors, which Xlib's default handler turns into a multi-line message and
-// exit(1). Watching the window, the window frontend learns instead that
-// it is gone and ends the run as when the window is closed.
+// Any X client may destroy kurvo's window. The X server then answers the
+// requests SDL still makes on it with BadWindow errors, which Xlib's
+// default handler turns into a multi-line message and exit(1). Watching
+// the window, the window frontend learns instead that it is gone and ends
+// the run as when the window is closed.
 #pragma once
 
 #include <SDL.h>
