@@ -3,12 +3,12 @@
 #include <string>
 #include <string_view>
 
-#include "display/adapter.h"
+#include "display/adapter_detection.h"
 #include "display/draw.h"
 #include "display/video_modes.h"
 #include "graph/axes.h"
-#include "platform/console.h"
 #include "platform/ports.h"
+#include "platform/text_console.h"
 
 namespace kurvo {
 

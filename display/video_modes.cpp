@@ -2,11 +2,11 @@
 
 #include <array>
 
-#include "display/adapter.h"
+#include "display/adapter_detection.h"
 #include "platform/bios.h"
-#include "platform/console.h"
 #include "platform/memory.h"
 #include "platform/ports.h"
+#include "platform/text_console.h"
 
 namespace kurvo {
 

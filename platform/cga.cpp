@@ -28,7 +28,7 @@ void CgaCrtcValues(int mode, uint8_t values[16]) {
 }
 
 Cga::Cga(const CardConfig& config)
-    : Adapter(config),
+    : DisplayCard(config),
       memory_(0x4000, 0),
       crtc_(Crtc6845::kMotorola6845),
       beam_(config.retraceRuns) {}

@@ -6,12 +6,12 @@
 
 #include <vector>
 
-#include "platform/adapter.h"
 #include "platform/crtc6845.h"
+#include "platform/display_card.h"
 
 namespace platform {
 
-class Cga final : public Adapter {
+class Cga final : public DisplayCard {
  public:
   explicit Cga(const CardConfig& config);
 

@@ -52,7 +52,7 @@ uint8_t To6Bit(uint8_t level) { return static_cast<uint8_t>(level >> 2); }
 }  // namespace
 
 EgaVga::EgaVga(const CardConfig& config)
-    : Adapter(config),
+    : DisplayCard(config),
       crtc_(config.kind == CardKind::kVga ? Crtc6845::kAllRegisters : Crtc6845::kEgaCrtc),
       beam_(config.retraceRuns) {
   planes_.assign(4 * kPlaneBytes, 0);
@@ -262,12 +262,12 @@ void EgaVga::WriteSpan(uint32_t address, uint32_t count, uint32_t step, uint8_t 
                                                                             : 0;
   uint32_t offset;
   if (count == 0 || (step & planeBits) != 0 || !WindowOffset(address, &offset)) {
-    Adapter::WriteSpan(address, count, step, value);
+    DisplayCard::WriteSpan(address, count, step, value);
     return;
   }
   const Target target = Locate(offset);
   if (target.position + uint64_t{count - 1} * step >= kPlaneSize) {
-    Adapter::WriteSpan(address, count, step, value);
+    DisplayCard::WriteSpan(address, count, step, value);
     return;
   }
   const uint32_t written = WrittenWord(value);

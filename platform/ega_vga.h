@@ -21,15 +21,15 @@
 #include <array>
 #include <vector>
 
-#include "platform/adapter.h"
 #include "platform/colour_dac.h"
 #include "platform/crtc6845.h"
+#include "platform/display_card.h"
 
 namespace platform {
 
 struct Rgb;
 
-class EgaVga final : public Adapter {
+class EgaVga final : public DisplayCard {
  public:
   explicit EgaVga(const CardConfig& config);
 

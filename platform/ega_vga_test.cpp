@@ -7,8 +7,8 @@
 #include "platform/machine.h"
 #include "platform/memory.h"
 #include "platform/ports.h"
+#include "platform/system_bus.h"
 #include "platform/testing/test_machine.h"
-#include "platform/video.h"
 
 namespace platform {
 namespace {
@@ -17,10 +17,10 @@ constexpr uint8_t kBackground = 1;
 constexpr uint8_t kForeground = 14;
 
 int PixelColour(int x, int y) {
-  const Video& video = CurrentMachine().video();
+  const SystemBus& bus = CurrentMachine().bus();
   const int at = y * 80 + x / 8;
   int colour = 0;
-  for (int p = 0; p < 4; ++p) colour |= ((video.Plane(p)[at] >> (7 - x % 8)) & 1) << p;
+  for (int p = 0; p < 4; ++p) colour |= ((bus.Plane(p)[at] >> (7 - x % 8)) & 1) << p;
   return colour;
 }
 
@@ -132,16 +132,16 @@ TEST(GraphicsController, WriteModeZeroHonoursSetResetRotateFunctionAndMapMask) {
   Machine& machine = InstallTestMachine("ega");
   CallVideo(16);  // write mode 0, bit mask FFh, all planes
   PokeByte(0xA000, 0, 0xF0);
-  for (int p = 0; p < 4; ++p) EXPECT_EQ(machine.video().Plane(p)[0], 0xF0);
+  for (int p = 0; p < 4; ++p) EXPECT_EQ(machine.bus().Plane(p)[0], 0xF0);
   // Set/reset for planes 0 and 1 (set/reset value 1: plane 0 ones, plane 1 zeros).
   Out(0x3CE, 0);
   Out(0x3CF, 0x01);
   Out(0x3CE, 1);
   Out(0x3CF, 0x03);
   PokeByte(0xA000, 1, 0x0F);
-  EXPECT_EQ(machine.video().Plane(0)[1], 0xFF);
-  EXPECT_EQ(machine.video().Plane(1)[1], 0x00);
-  EXPECT_EQ(machine.video().Plane(2)[1], 0x0F);
+  EXPECT_EQ(machine.bus().Plane(0)[1], 0xFF);
+  EXPECT_EQ(machine.bus().Plane(1)[1], 0x00);
+  EXPECT_EQ(machine.bus().Plane(2)[1], 0x0F);
   Out(0x3CF, 0x00);
   // Rotate by 4 and XOR with the latches, plane 2 only through the map mask.
   Out(0x3C4, 2);
@@ -152,10 +152,10 @@ TEST(GraphicsController, WriteModeZeroHonoursSetResetRotateFunctionAndMapMask) {
   PokeByte(0xA000, 2, 0x3C);
   PeekByte(0xA000, 2);  // latches: plane 2 = C3h
   PokeByte(0xA000, 2, 0x3C);
-  EXPECT_EQ(machine.video().Plane(2)[2], 0x00);
-  EXPECT_EQ(machine.video().Plane(3)[2], 0x00);
+  EXPECT_EQ(machine.bus().Plane(2)[2], 0x00);
+  EXPECT_EQ(machine.bus().Plane(3)[2], 0x00);
   PokeByte(0xA000, 2, 0x0F);  // the latches still hold C3h: F0h XOR C3h
-  EXPECT_EQ(machine.video().Plane(2)[2], 0x33);
+  EXPECT_EQ(machine.bus().Plane(2)[2], 0x33);
   // Read mode 0 returns the selected plane.
   Out(0x3CE, 4);
   Out(0x3CF, 2);
@@ -166,11 +166,11 @@ TEST(GraphicsController, OnlyTheProcessorsReadsLoadTheLatches) {
   Machine& machine = InstallTestMachine("vga");
   EnterPlanarMode(18, 30);
   PutPixel(0, 0, 5);
-  const auto& ega = static_cast<const EgaVga&>(machine.video().card(0));
+  const auto& ega = static_cast<const EgaVga&>(machine.bus().card(0));
   PeekByte(0xA000, 100);  // background everywhere
   EXPECT_EQ(ega.latch(0), 0xFF);
   EXPECT_EQ(ega.latch(2), 0x00);
-  machine.video().Peek(0xA0000);  // the host's look leaves them alone
+  machine.bus().Peek(0xA0000);  // the host's look leaves them alone
   EXPECT_EQ(ega.latch(2), 0x00);
   PeekByte(0xA000, 0);
   EXPECT_EQ(ega.latch(2), 0x80);
@@ -185,11 +185,11 @@ TEST(GraphicsController, TextModesPutCharactersAndAttributesOnPlanesZeroAndOne) 
     PokeByte(segment, 161, 0x1E);
     EXPECT_EQ(PeekByte(segment, 160), 'K');
     EXPECT_EQ(PeekByte(segment, 161), 0x1E);
-    EXPECT_EQ(machine.video().Plane(0)[160], 'K');
-    EXPECT_EQ(machine.video().Plane(1)[160], 0x1E);
+    EXPECT_EQ(machine.bus().Plane(0)[160], 'K');
+    EXPECT_EQ(machine.bus().Plane(1)[160], 0x1E);
     // The character generator holds the font in plane 2.
     uint8_t glyph = 0;
-    for (int row = 0; row < 32; ++row) glyph |= machine.video().Plane(2)['K' * 32 + row];
+    for (int row = 0; row < 32; ++row) glyph |= machine.bus().Plane(2)['K' * 32 + row];
     EXPECT_NE(glyph, 0);
   }
 }
@@ -218,8 +218,8 @@ TEST(GraphicsController, ModeNineteenChainsFourPlanes) {
   PokeByte(0xA000, 63999, 0x44);
   EXPECT_EQ(PeekByte(0xA000, 5), 0x33);
   EXPECT_EQ(PeekByte(0xA000, 63999), 0x44);
-  EXPECT_EQ(machine.video().Plane(1)[4], 0x33);
-  EXPECT_EQ(machine.video().Plane(3)[63996], 0x44);
+  EXPECT_EQ(machine.bus().Plane(1)[4], 0x33);
+  EXPECT_EQ(machine.bus().Plane(3)[63996], 0x44);
 }
 
 }  // namespace

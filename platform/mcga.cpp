@@ -16,7 +16,7 @@ bool HighModes(int mode) { return mode == 17 || mode == 19; }
 }  // namespace
 
 Mcga::Mcga(const CardConfig& config)
-    : Adapter(config),
+    : DisplayCard(config),
       memory_(0x10000, 0),
       crtc_(Crtc6845::kAllRegisters),
       beam_(config.retraceRuns) {

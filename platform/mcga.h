@@ -7,13 +7,13 @@
 
 #include <vector>
 
-#include "platform/adapter.h"
 #include "platform/colour_dac.h"
 #include "platform/crtc6845.h"
+#include "platform/display_card.h"
 
 namespace platform {
 
-class Mcga final : public Adapter {
+class Mcga final : public DisplayCard {
  public:
   explicit Mcga(const CardConfig& config);
 

@@ -35,7 +35,7 @@ uint8_t OwnId(CardKind kind) {
 }  // namespace
 
 MonochromeCard::MonochromeCard(const CardConfig& config)
-    : Adapter(config),
+    : DisplayCard(config),
       memory_(config.kind == CardKind::kMda ? 0x1000 : 0x10000, 0),
       crtc_(Crtc6845::kMotorola6845),
       beam_(config.retraceRuns) {}

@@ -14,12 +14,12 @@
 
 #include <vector>
 
-#include "platform/adapter.h"
 #include "platform/crtc6845.h"
+#include "platform/display_card.h"
 
 namespace platform {
 
-class MonochromeCard final : public Adapter {
+class MonochromeCard final : public DisplayCard {
  public:
   explicit MonochromeCard(const CardConfig& config);
 

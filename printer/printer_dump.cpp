@@ -7,10 +7,10 @@
 
 #include "display/video_modes.h"
 #include "platform/bios.h"
-#include "platform/console.h"
 #include "platform/dos.h"
 #include "platform/memory.h"
 #include "platform/ports.h"
+#include "platform/text_console.h"
 #include "shell/key_event.h"
 
 namespace kurvo {

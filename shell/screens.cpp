@@ -2,12 +2,12 @@
 
 #include <string>
 
-#include "display/adapter.h"
+#include "display/adapter_detection.h"
 #include "display/video_modes.h"
 #include "graph/axes.h"
-#include "platform/console.h"
 #include "platform/memory.h"
 #include "platform/ports.h"
+#include "platform/text_console.h"
 #include "shell/key_event.h"
 
 namespace kurvo {

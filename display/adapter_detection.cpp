@@ -1,12 +1,12 @@
-#include "display/adapter.h"
+#include "display/adapter_detection.h"
 
 #include <array>
 #include <utility>
 
 #include "display/video_modes.h"
 #include "platform/bios.h"
-#include "platform/console.h"
 #include "platform/ports.h"
+#include "platform/text_console.h"
 
 namespace kurvo {
 
