@@ -9,6 +9,7 @@
 #include "platform/machine.h"
 #include "platform/memory.h"
 #include "platform/system_bus.h"
+#include "platform/video_ports.h"
 
 namespace platform {
 
@@ -94,9 +95,14 @@ void WriteCrtc(Machine& machine, uint8_t index, uint8_t value) {
   machine.bus().Out(static_cast<uint16_t>(port + 1), value);
 }
 
-void SetGraphicsRegister(Machine& machine, uint8_t index, uint8_t value) {
-  machine.bus().Out(0x3CE, index);
-  machine.bus().Out(0x3CF, value);
+void SetGraphicsRegister(SystemBus& bus, uint8_t index, uint8_t value) {
+  bus.Out(kGraphicsIndex, index);
+  bus.Out(kGraphicsData, value);
+}
+
+void SetSequencerRegister(SystemBus& bus, uint8_t index, uint8_t value) {
+  bus.Out(kSequencerIndex, index);
+  bus.Out(kSequencerData, value);
 }
 
 // ---- AH=00h ----
@@ -123,7 +129,7 @@ void SetMode(Machine& machine, uint8_t requestedByte) {
   }
   SetBdaWord(machine, bda::kCursorShape, mode == 7 ? 0x0B0C : 0x0607);
   SetBdaByte(machine, bda::kActivePage, 0);
-  SetBdaWord(machine, bda::kCrtcPort, card != nullptr ? card->CrtcPort() : 0x3D4);
+  SetBdaWord(machine, bda::kCrtcPort, card != nullptr ? card->CrtcPort() : kColourCrtcIndex);
   SetBdaByte(machine, bda::kModeControl, info->modeControl);
   SetBdaByte(machine, bda::kPalette, info->palette);
   if (HasEgaClassBios(card)) {
@@ -145,7 +151,7 @@ void SetMode(Machine& machine, uint8_t requestedByte) {
 class WindowMover {
  public:
   WindowMover(Machine& machine, const Screen& screen, int left, int right)
-      : machine_(machine), bus_(machine.bus()), screen_(screen), left_(left), right_(right) {}
+      : bus_(machine.bus()), screen_(screen), left_(left), right_(right) {}
 
   void Copy(int toRow, int fromRow) {
     switch (Layout()) {
@@ -159,14 +165,13 @@ class WindowMover {
         break;
       case ModeLayout::kPlanar:
         // Write mode 1 stores the latches: all four planes move at once.
-        bus_.Out(0x3C4, 2);
-        bus_.Out(0x3C5, 0x0F);
-        SetGraphicsRegister(machine_, 5, 0x01);
+        SetSequencerRegister(bus_, kSequencerMapMask, 0x0F);
+        SetGraphicsRegister(bus_, kGraphicsMode, kWriteMode1);
         ForEachByte(toRow, [&](uint32_t to, int line, int byte) {
           bus_.Read(ScanlineStart(fromRow, line) + byte);
           bus_.Write(to, 0);
         });
-        SetGraphicsRegister(machine_, 5, 0x00);
+        SetGraphicsRegister(bus_, kGraphicsMode, kWriteMode0);
         break;
       default:
         ForEachByte(toRow, [&](uint32_t to, int line, int byte) {
@@ -189,17 +194,16 @@ class WindowMover {
       }
       case ModeLayout::kPlanar:
         // Pixels of colour `value` through set/reset, all planes enabled.
-        bus_.Out(0x3C4, 2);
-        bus_.Out(0x3C5, 0x0F);
-        SetGraphicsRegister(machine_, 5, 0x00);
-        SetGraphicsRegister(machine_, 3, 0x00);
-        SetGraphicsRegister(machine_, 0, value);
-        SetGraphicsRegister(machine_, 1, 0x0F);
-        SetGraphicsRegister(machine_, 8, 0xFF);
+        SetSequencerRegister(bus_, kSequencerMapMask, 0x0F);
+        SetGraphicsRegister(bus_, kGraphicsMode, kWriteMode0);
+        SetGraphicsRegister(bus_, kGraphicsDataRotate, 0x00);
+        SetGraphicsRegister(bus_, kGraphicsSetReset, value);
+        SetGraphicsRegister(bus_, kGraphicsEnableSetReset, 0x0F);
+        SetGraphicsRegister(bus_, kGraphicsBitMask, 0xFF);
         FillSpans(row, 0);
-        SetGraphicsRegister(machine_, 1, 0x00);
-        SetGraphicsRegister(machine_, 0, 0x00);
-        SetGraphicsRegister(machine_, 8, 0xFF);
+        SetGraphicsRegister(bus_, kGraphicsEnableSetReset, 0x00);
+        SetGraphicsRegister(bus_, kGraphicsSetReset, 0x00);
+        SetGraphicsRegister(bus_, kGraphicsBitMask, 0xFF);
         break;
       default: {
         const uint8_t byte = screen_.mcgaHigh ? ((value & 1) ? 0xFF : 0x00) : value;
@@ -257,7 +261,6 @@ class WindowMover {
     bus_.WriteSpan(spanStart, spanBytes, 1, value);
   }
 
-  Machine& machine_;
   SystemBus& bus_;
   const Screen& screen_;
   int left_;
@@ -294,8 +297,8 @@ void SetCursor(Machine& machine, int page, int column, int row) {
   const int columns = BdaWord(machine, bda::kColumns);
   const uint16_t at =
       static_cast<uint16_t>(BdaWord(machine, bda::kPageStart) / 2 + row * columns + column);
-  WriteCrtc(machine, 14, static_cast<uint8_t>(at >> 8));
-  WriteCrtc(machine, 15, static_cast<uint8_t>(at));
+  WriteCrtc(machine, kCrtcCursorHigh, static_cast<uint8_t>(at >> 8));
+  WriteCrtc(machine, kCrtcCursorLow, static_cast<uint8_t>(at));
 }
 
 uint16_t CursorOf(Machine& machine, int page) {
@@ -368,8 +371,8 @@ void SelectPage(Machine& machine, uint8_t page) {
   SetBdaWord(machine, bda::kPageStart, start);
   const bool text = IsTextMode(BdaByte(machine, bda::kVideoMode));
   const uint16_t address = text ? start / 2 : start;
-  WriteCrtc(machine, 12, static_cast<uint8_t>(address >> 8));
-  WriteCrtc(machine, 13, static_cast<uint8_t>(address));
+  WriteCrtc(machine, kCrtcStartHigh, static_cast<uint8_t>(address >> 8));
+  WriteCrtc(machine, kCrtcStartLow, static_cast<uint8_t>(address));
   const uint16_t cursor = CursorOf(machine, page);
   SetCursor(machine, page, cursor & 0xFF, cursor >> 8);
 }
@@ -384,7 +387,7 @@ void SetColourPalette(Machine& machine, const Registers& regs) {
     return;
   }
   SetBdaByte(machine, bda::kPalette, palette);
-  machine.bus().Out(0x3D9, palette);
+  machine.bus().Out(kCgaColourSelect, palette);
 }
 
 }  // namespace
@@ -397,8 +400,8 @@ void RunVideoBios(Machine& machine, Registers& regs) {
       break;
     case 0x01:
       SetBdaWord(machine, bda::kCursorShape, regs.cx);
-      WriteCrtc(machine, 10, regs.ch());
-      WriteCrtc(machine, 11, regs.cl());
+      WriteCrtc(machine, kCrtcCursorStart, regs.ch());
+      WriteCrtc(machine, kCrtcCursorEnd, regs.cl());
       break;
     case 0x02:
       SetCursor(machine, regs.bh(), regs.dl(), regs.dh());

@@ -140,12 +140,12 @@ TEST(SetMode, ProgramsTheGraphicsControllerDefaults) {
     Out(0x3C5, 0x01);
     CallVideo(16);
     const auto& card = static_cast<const EgaVga&>(machine.bus().card(0));
-    EXPECT_EQ(card.graphicsRegister(5) & 0x0B, 0x00);  // write mode 0, read mode 0
-    EXPECT_EQ(card.graphicsRegister(8), 0xFF);
-    EXPECT_EQ(card.graphicsRegister(7), 0x0F);
-    EXPECT_EQ(card.graphicsRegister(3), 0x00);
-    EXPECT_EQ(card.graphicsRegister(1), 0x00);
-    EXPECT_EQ(card.sequencerRegister(2), 0x0F);
+    EXPECT_EQ(card.graphics().mode & 0x0B, 0x00);  // write mode 0, read mode 0
+    EXPECT_EQ(card.graphics().bitMask, 0xFF);
+    EXPECT_EQ(card.graphics().colourDontCare, 0x0F);
+    EXPECT_EQ(card.graphics().dataRotate, 0x00);
+    EXPECT_EQ(card.graphics().enableSetReset, 0x00);
+    EXPECT_EQ(card.sequencer().mapMask, 0x0F);
   }
 }
 
@@ -201,10 +201,10 @@ TEST(ClearWindow, PlanarModesPaintPixelsOfTheColourAndLeaveTheControllerAsTheBio
     }
     EXPECT_EQ(bus.Plane(0)[lastByte + 1], 0x00);
     const auto& card = static_cast<const EgaVga&>(bus.card(0));
-    EXPECT_EQ(card.graphicsRegister(1), 0x00);
-    EXPECT_EQ(card.graphicsRegister(0), 0x00);
-    EXPECT_EQ(card.graphicsRegister(8), 0xFF);
-    EXPECT_EQ(card.graphicsRegister(5) & 3, 0);
+    EXPECT_EQ(card.graphics().enableSetReset, 0x00);
+    EXPECT_EQ(card.graphics().setReset, 0x00);
+    EXPECT_EQ(card.graphics().bitMask, 0xFF);
+    EXPECT_EQ(card.graphics().mode & 3, 0);
     // A window: text row 1, columns 2-3 only.
     CallVideo(0x0600, 0x0200, 0x0102, 0x0103);
     EXPECT_EQ(bus.Plane(1)[c.charHeight * 80 + 2], 0xFF);

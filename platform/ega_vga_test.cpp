@@ -222,5 +222,85 @@ TEST(GraphicsController, ModeNineteenChainsFourPlanes) {
   EXPECT_EQ(machine.bus().Plane(3)[63996], 0x44);
 }
 
+// A value for each register index that no other index gets.
+uint8_t RegisterValue(int index) { return static_cast<uint8_t>(0xA0 + 3 * index); }
+
+// Writes RegisterValue(i) to every index of the three register files, the
+// unused indexes too, through the ports.
+void WriteEveryRegister() {
+  for (int i = 0; i < 8; ++i) {
+    Out(0x3C4, static_cast<uint8_t>(i));
+    Out(0x3C5, RegisterValue(i));
+  }
+  for (int i = 0; i < 16; ++i) {
+    Out(0x3CE, static_cast<uint8_t>(i));
+    Out(0x3CF, RegisterValue(i));
+  }
+  for (int i = 0; i < 32; ++i) {
+    In(0x3DA);  // the next 3C0h write is an index
+    Out(0x3C0, static_cast<uint8_t>(i));
+    Out(0x3C0, RegisterValue(i));
+  }
+}
+
+TEST(RegisterFiles, EachIndexKeepsItsOwnValueAndTheUnusedOnesReadZeroOnTheVga) {
+  InstallTestMachine("vga");
+  WriteEveryRegister();
+  for (int i = 0; i < 8; ++i) {
+    Out(0x3C4, static_cast<uint8_t>(i));
+    EXPECT_EQ(In(0x3C5), i <= 4 ? RegisterValue(i) : 0x00) << "sequencer " << i;
+  }
+  for (int i = 0; i < 16; ++i) {
+    Out(0x3CE, static_cast<uint8_t>(i));
+    EXPECT_EQ(In(0x3CF), i <= 8 ? RegisterValue(i) : 0x00) << "graphics " << i;
+  }
+  for (int i = 0; i < 32; ++i) {
+    In(0x3DA);
+    Out(0x3C0, static_cast<uint8_t>(i));
+    EXPECT_EQ(In(0x3C1), i <= 0x14 ? RegisterValue(i) : 0x00) << "attribute " << i;
+  }
+}
+
+TEST(RegisterFiles, TheEgasRegistersAreWriteOnly) {
+  InstallTestMachine("ega");
+  WriteEveryRegister();
+  for (uint16_t port : {0x3C1, 0x3C4, 0x3C5, 0x3CE, 0x3CF}) {
+    EXPECT_EQ(In(port), 0xFF) << std::hex << port;
+  }
+}
+
+// The named registers are the ones the hardware has at each index.
+TEST(RegisterFiles, EachIndexIsTheRegisterOfItsName) {
+  for (const char* name : {"vga", "ega"}) {
+    SCOPED_TRACE(name);
+    Machine& machine = InstallTestMachine(name);
+    WriteEveryRegister();
+    const auto& card = static_cast<const EgaVga&>(machine.bus().card(0));
+    const SequencerRegisters& sequencer = card.sequencer();
+    EXPECT_EQ(sequencer.reset, RegisterValue(0));
+    EXPECT_EQ(sequencer.clockingMode, RegisterValue(1));
+    EXPECT_EQ(sequencer.mapMask, RegisterValue(2));
+    EXPECT_EQ(sequencer.characterMapSelect, RegisterValue(3));
+    EXPECT_EQ(sequencer.memoryMode, RegisterValue(4));
+    const GraphicsRegisters& graphics = card.graphics();
+    EXPECT_EQ(graphics.setReset, RegisterValue(0));
+    EXPECT_EQ(graphics.enableSetReset, RegisterValue(1));
+    EXPECT_EQ(graphics.colourCompare, RegisterValue(2));
+    EXPECT_EQ(graphics.dataRotate, RegisterValue(3));
+    EXPECT_EQ(graphics.readMapSelect, RegisterValue(4));
+    EXPECT_EQ(graphics.mode, RegisterValue(5));
+    EXPECT_EQ(graphics.miscellaneous, RegisterValue(6));
+    EXPECT_EQ(graphics.colourDontCare, RegisterValue(7));
+    EXPECT_EQ(graphics.bitMask, RegisterValue(8));
+    const AttributeRegisters& attributes = card.attributes();
+    for (int i = 0; i < 16; ++i) EXPECT_EQ(attributes.palette[i], RegisterValue(i)) << i;
+    EXPECT_EQ(attributes.modeControl, RegisterValue(0x10));
+    EXPECT_EQ(attributes.overscan, RegisterValue(0x11));
+    EXPECT_EQ(attributes.colourPlaneEnable, RegisterValue(0x12));
+    EXPECT_EQ(attributes.horizontalPanning, RegisterValue(0x13));
+    EXPECT_EQ(attributes.colourSelect, RegisterValue(0x14));
+  }
+}
+
 }  // namespace
 }  // namespace platform

@@ -84,7 +84,7 @@ Machine& InstallMachine(const MachineConfig& config) {
 }
 
 uint8_t BdaByte(const Machine& machine, uint16_t offset) {
-  return machine.bus().ram()[0x400 + offset];
+  return machine.bus().ram()[LinearAddress(kBiosDataSegment, offset)];
 }
 
 uint16_t BdaWord(const Machine& machine, uint16_t offset) {
@@ -94,7 +94,7 @@ uint16_t BdaWord(const Machine& machine, uint16_t offset) {
 
 void SetBdaByte(Machine& machine, uint16_t offset, uint8_t value) {
   // Through the bus, so that a change of the equipment word is noticed.
-  machine.bus().Write(0x400u + offset, value);
+  machine.bus().Write(LinearAddress(kBiosDataSegment, offset), value);
 }
 
 void SetBdaWord(Machine& machine, uint16_t offset, uint16_t value) {

@@ -10,6 +10,7 @@
 #include "platform/colour_dac.h"
 #include "platform/crtc6845.h"
 #include "platform/display_card.h"
+#include "platform/video_ports.h"
 
 namespace platform {
 
@@ -29,7 +30,7 @@ class Mcga final : public DisplayCard {
   int ModeForRequest(int requested) const override;
   int CharacterHeight(int mode) const override;
   void ProgramMode(int mode, bool clearMemory) override;
-  uint16_t CrtcPort() const override { return 0x3D4; }
+  uint16_t CrtcPort() const override { return kColourCrtcIndex; }
 
   void ScanOut(IndexedPicture* picture) const override;
 

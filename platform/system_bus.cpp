@@ -6,6 +6,7 @@
 
 #include "platform/bios_data.h"
 #include "platform/display_card.h"
+#include "platform/memory.h"
 #include "platform/render.h"
 #include "platform/scanout.h"
 
@@ -17,7 +18,7 @@ constexpr uint32_t kMemorySize = 0x100000;
 constexpr uint32_t kVideoStart = 0xA0000;
 constexpr uint32_t kVideoEnd = 0xC0000;
 constexpr uint32_t kRomStart = 0xF0000;
-constexpr uint32_t kEquipmentAddress = 0x400 + bda::kEquipment;
+constexpr uint32_t kEquipmentAddress = LinearAddress(kBiosDataSegment, bda::kEquipment);
 
 int BiosRank(CardKind kind) {
   switch (kind) {

@@ -121,8 +121,8 @@ TEST(SystemBusWriteSpan, LeavesWhatTheWritesOneByOneLeave) {
       const auto* b = dynamic_cast<const EgaVga*>(&single->card(i));
       if (a == nullptr) continue;
       for (int p = 0; p < 4; ++p) EXPECT_EQ(a->latch(p), b->latch(p));
-      for (int r = 0; r < 9; ++r) EXPECT_EQ(a->graphicsRegister(r), b->graphicsRegister(r));
-      for (int r = 0; r < 5; ++r) EXPECT_EQ(a->sequencerRegister(r), b->sequencerRegister(r));
+      EXPECT_TRUE(a->graphics() == b->graphics());
+      EXPECT_TRUE(a->sequencer() == b->sequencer());
     }
   }
 }
