@@ -7,12 +7,12 @@
 #include <utility>
 #include <vector>
 
-#include "display/adapter.h"
+#include "display/adapter_detection.h"
 #include "display/video_modes.h"
-#include "platform/console.h"
 #include "platform/machine.h"
 #include "platform/memory.h"
-#include "platform/video.h"
+#include "platform/system_bus.h"
+#include "platform/text_console.h"
 
 namespace kurvo {
 namespace {
@@ -38,7 +38,7 @@ class DrawTest : public ::testing::Test {
   }
 
   static uint8_t VideoByte(uint16_t segment, uint16_t offset) {
-    return platform::CurrentMachine().video().Peek(platform::LinearAddress(segment, offset));
+    return platform::CurrentMachine().bus().Peek(platform::LinearAddress(segment, offset));
   }
   static uint8_t FontRow(uint8_t character, int row) {
     return platform::PeekByte(
@@ -66,11 +66,11 @@ class DrawTest : public ::testing::Test {
   }
   // The colour of a pixel of the planar screen, from the four planes.
   static int PlanarColour(int x, int y) {
-    const platform::Video& video = platform::CurrentMachine().video();
+    const platform::SystemBus& bus = platform::CurrentMachine().bus();
     const int offset = y * geometry.textColumns + x / 8;
     int colour = 0;
     for (int plane = 0; plane < 4; ++plane) {
-      if ((video.Plane(plane)[offset] & (0x80 >> (x % 8))) != 0) colour |= 1 << plane;
+      if ((bus.Plane(plane)[offset] & (0x80 >> (x % 8))) != 0) colour |= 1 << plane;
     }
     return colour;
   }
@@ -139,9 +139,9 @@ TEST_F(DrawTest, PlanarPixelIsSelectedByTheBitMaskAndKeepsItsNeighbours) {
   EXPECT_EQ(outs[0].value, 0x01);
   // Byte 479 * 80 + 79 = 38399: colour 14 has no plane-0 bit, the background
   // 1 has nothing else.
-  const platform::Video& video = machine.video();
-  EXPECT_EQ(video.Plane(0)[38399], 0xFE);
-  for (int plane = 1; plane < 4; ++plane) EXPECT_EQ(video.Plane(plane)[38399], 0x01);
+  const platform::SystemBus& bus = machine.bus();
+  EXPECT_EQ(bus.Plane(0)[38399], 0xFE);
+  for (int plane = 1; plane < 4; ++plane) EXPECT_EQ(bus.Plane(plane)[38399], 0x01);
   EXPECT_EQ(PlanarColour(639, 479), colours.foreground);
   EXPECT_EQ(PlanarColour(638, 479), colours.background);
 

@@ -4,14 +4,14 @@
 #include <string_view>
 #include <vector>
 
-#include "display/adapter.h"
+#include "display/adapter_detection.h"
 #include "display/draw.h"
 #include "display/video_modes.h"
 #include "editor/function_text.h"
 #include "graph/scale.h"
 #include "platform/key_codes.h"
 #include "platform/memory.h"
-#include "platform/video.h"
+#include "platform/system_bus.h"
 #include "shell/key_event.h"
 #include "shell/program_entry.h"
 #include "shell/test_machine.h"
@@ -96,7 +96,7 @@ TEST_F(MainProgramTest, PlainKeysAtThePromptAreIgnoredAndDrawNothing) {
     if (wait == 1 || wait == 7) {
       std::vector<uint8_t> all;
       for (int p = 0; p < 4; ++p) {
-        const uint8_t* plane = platform::CurrentMachine().video().Plane(p);
+        const uint8_t* plane = platform::CurrentMachine().bus().Plane(p);
         all.insert(all.end(), plane, plane + 0x10000);
       }
       planes.push_back(all);

@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "display/adapter.h"
+#include "display/adapter_detection.h"
 #include "display/video_modes.h"
-#include "platform/console.h"
 #include "platform/key_codes.h"
 #include "platform/memory.h"
+#include "platform/text_console.h"
 #include "shell/key_event.h"
 #include "shell/test_machine.h"
 

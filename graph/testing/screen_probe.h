@@ -9,13 +9,13 @@
 #include <string>
 #include <vector>
 
-#include "display/adapter.h"
+#include "display/adapter_detection.h"
 #include "display/video_modes.h"
 #include "platform/machine.h"
 #include "platform/memory.h"
 #include "platform/scanout.h"
+#include "platform/system_bus.h"
 #include "platform/testing/scripted_host.h"
-#include "platform/video.h"
 #include "shell/program_entry.h"
 
 namespace kurvo::testing {
@@ -57,9 +57,9 @@ inline void StartScreen(const ScreenSetup& setup, platform::ScriptedHost& host) 
 // The four plane bytes at an offset of A000h, as the planes hold them (no
 // latch loads, no controller registers touched).
 inline std::array<uint8_t, 4> PlaneBytes(uint16_t offset) {
-  const platform::Video& video = platform::CurrentMachine().video();
+  const platform::SystemBus& bus = platform::CurrentMachine().bus();
   std::array<uint8_t, 4> planes{};
-  for (int p = 0; p < 4; ++p) planes[p] = video.Plane(p)[offset];
+  for (int p = 0; p < 4; ++p) planes[p] = bus.Plane(p)[offset];
   return planes;
 }
 
