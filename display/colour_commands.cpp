@@ -3,12 +3,13 @@
 #include <string>
 #include <string_view>
 
-#include "display/adapter.h"
+#include "display/adapter_detection.h"
 #include "display/draw.h"
 #include "display/video_modes.h"
 #include "graph/axes.h"
-#include "platform/console.h"
 #include "platform/ports.h"
+#include "platform/text_console.h"
+#include "platform/video_ports.h"
 
 namespace kurvo {
 
@@ -45,12 +46,12 @@ void SelectColours() {
     if (key == 'B') colours.background = colours.background >= 7 ? 0 : colours.background + 1;
     UpdateColourAttributes();
     // Mode 6 has one colour, held by the colour-select register.
-    if (geometry.mode == 6) platform::Out(0x3D9, colours.foreground);
+    if (geometry.mode == 6) platform::Out(platform::kCgaColourSelect, colours.foreground);
   } while (key == 'F' || key == 'B');
 }
 
 void CycleGraphicsMode() {
-  if (adapterCode != 3 && adapterCode != 5) return;
+  if (adapterCode != kAdapterEga && adapterCode != kAdapterVga) return;
   uint8_t m = geometry.mode;
   // A mode the BIOS refuses moves on to the next one of the cycle. The cycle
   // has three modes, so three refusals in a row mean that none of them

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "display/adapter.h"
+#include "display/adapter_detection.h"
 #include "display/draw.h"
 #include "display/video_modes.h"
 #include "editor/function_text.h"

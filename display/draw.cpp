@@ -4,10 +4,12 @@
 #include <array>
 #include <cstdlib>
 
+#include "display/graphics_layout.h"
 #include "display/video_modes.h"
 #include "platform/memory.h"
 #include "platform/ports.h"
 #include "platform/real.h"
+#include "platform/video_ports.h"
 
 namespace kurvo {
 
@@ -15,24 +17,19 @@ TextCursor textCursor;
 
 namespace {
 
+using platform::kGraphicsBitMask;
+using platform::kGraphicsData;
+using platform::kGraphicsIndex;
 using platform::Real;
-
-constexpr uint16_t kGraphicsIndex = 0x3CE;
-constexpr uint16_t kGraphicsData = 0x3CF;
-constexpr uint8_t kBitMaskRegister = 0x08;
 
 // The ROM font covers codes 0 to 127 only.
 constexpr int kRomFontCharacters = 128;
 constexpr int kGlyphRows = 16;
 
-// Byte offsets of pixel (x, y) in the two interleaved layouts. Arithmetic is
-// 16-bit, as the address registers are.
-uint16_t CgaOffset(uint16_t x, uint16_t y) {
-  return static_cast<uint16_t>((y / 2) * 80 + (y % 2) * 0x2000 + x / 8);
-}
-uint16_t HerculesOffset(uint16_t x, uint16_t y) {
-  return static_cast<uint16_t>((y / 4) * 90 + (y % 4) * 0x2000 + x / 8);
-}
+// Byte offsets of pixel (x, y) in the layouts. Arithmetic is 16-bit, as the
+// address registers are.
+uint16_t CgaOffset(uint16_t x, uint16_t y) { return CgaByteOffset(x / 8, y); }
+uint16_t HerculesOffset(uint16_t x, uint16_t y) { return HerculesByteOffset(x / 8, y); }
 uint16_t PlanarOffset(uint16_t x, uint16_t y) {
   return static_cast<uint16_t>(y * geometry.textColumns + x / 8);
 }
@@ -133,7 +130,7 @@ void DrawGlyph(uint16_t column, uint16_t row, uint8_t character) {
     const uint8_t bits = b < kGlyphRows ? glyph[b] : 0;
     if (geometry.mode > 7) {
       const uint16_t offset = PlanarOffset(x, r);
-      platform::Out(kGraphicsIndex, kBitMaskRegister);
+      platform::Out(kGraphicsIndex, kGraphicsBitMask);
       platform::Out(kGraphicsData, 0xFF);
       platform::PokeByte(segment, offset, colours.background);
       (void)platform::PeekByte(segment, offset);

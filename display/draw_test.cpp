@@ -7,12 +7,13 @@
 #include <utility>
 #include <vector>
 
-#include "display/adapter.h"
+#include "display/adapter_detection.h"
+#include "display/graphics_layout.h"
 #include "display/video_modes.h"
-#include "platform/console.h"
 #include "platform/machine.h"
 #include "platform/memory.h"
-#include "platform/video.h"
+#include "platform/system_bus.h"
+#include "platform/text_console.h"
 #include "shell/testing/program_harness.h"
 
 namespace kurvo {
@@ -33,7 +34,7 @@ class DrawTest : public ::testing::Test {
   }
 
   static uint8_t VideoByte(uint16_t segment, uint16_t offset) {
-    return platform::CurrentMachine().video().Peek(platform::LinearAddress(segment, offset));
+    return platform::CurrentMachine().bus().Peek(platform::LinearAddress(segment, offset));
   }
   static uint8_t FontRow(uint8_t character, int row) {
     return platform::PeekByte(
@@ -41,10 +42,8 @@ class DrawTest : public ::testing::Test {
         static_cast<uint16_t>(platform::kRomFontOffset + 8 * character + row));
   }
 
-  static uint16_t CgaOffset(int x, int y) { return (y / 2) * 80 + (y % 2) * 0x2000 + x / 8; }
-  static uint16_t HerculesOffset(int x, int y) { return (y / 4) * 90 + (y % 4) * 0x2000 + x / 8; }
   static bool CgaPixel(int x, int y) {
-    return (VideoByte(0xB800, CgaOffset(x, y)) & (0x80 >> (x % 8))) != 0;
+    return (VideoByte(0xB800, CgaByteOffset(x / 8, y)) & (0x80 >> (x % 8))) != 0;
   }
   static void FillCgaMemory(uint8_t value) {
     for (uint16_t offset = 0; offset < 0x4000; ++offset) platform::PokeByte(0xB800, offset, value);
@@ -61,11 +60,11 @@ class DrawTest : public ::testing::Test {
   }
   // The colour of a pixel of the planar screen, from the four planes.
   static int PlanarColour(int x, int y) {
-    const platform::Video& video = platform::CurrentMachine().video();
+    const platform::SystemBus& bus = platform::CurrentMachine().bus();
     const int offset = y * geometry.textColumns + x / 8;
     int colour = 0;
     for (int plane = 0; plane < 4; ++plane) {
-      if ((video.Plane(plane)[offset] & (0x80 >> (x % 8))) != 0) colour |= 1 << plane;
+      if ((bus.Plane(plane)[offset] & (0x80 >> (x % 8))) != 0) colour |= 1 << plane;
     }
     return colour;
   }
@@ -134,9 +133,9 @@ TEST_F(DrawTest, PlanarPixelIsSelectedByTheBitMaskAndKeepsItsNeighbours) {
   EXPECT_EQ(outs[0].value, 0x01);
   // Byte 479 * 80 + 79 = 38399: colour 14 has no plane-0 bit, the background
   // 1 has nothing else.
-  const platform::Video& video = machine.video();
-  EXPECT_EQ(video.Plane(0)[38399], 0xFE);
-  for (int plane = 1; plane < 4; ++plane) EXPECT_EQ(video.Plane(plane)[38399], 0x01);
+  const platform::SystemBus& bus = machine.bus();
+  EXPECT_EQ(bus.Plane(0)[38399], 0xFE);
+  for (int plane = 1; plane < 4; ++plane) EXPECT_EQ(bus.Plane(plane)[38399], 0x01);
   EXPECT_EQ(PlanarColour(639, 479), colours.foreground);
   EXPECT_EQ(PlanarColour(638, 479), colours.background);
 
@@ -155,7 +154,7 @@ TEST_F(DrawTest, TextModesUseTheHerculesLayoutForPixelsAndTheCgaLayoutForGlyphs)
 
   DrawGlyph(2, 2, 'A');
   for (int b = 0; b < 8; ++b) {
-    EXPECT_EQ(VideoByte(0xB800, CgaOffset(8, 8 + b)), FontRow('A', b)) << "row " << b;
+    EXPECT_EQ(VideoByte(0xB800, CgaByteOffset(1, 8 + b)), FontRow('A', b)) << "row " << b;
   }
 }
 
@@ -261,7 +260,7 @@ TEST_F(DrawTest, DrawTextMovesTheCursorOnlyWhileTwoColumnsAreLeft) {
     for (int column = 1; column <= 80; ++column) {
       bool inked = false;
       for (int b = 0; b < 8; ++b)
-        inked |= VideoByte(0xB800, CgaOffset(8 * (column - 1), 16 + b)) != 0;
+        inked |= VideoByte(0xB800, CgaByteOffset(column - 1, 16 + b)) != 0;
       EXPECT_EQ(inked, column >= c.firstDrawn && column <= c.lastDrawn && c.firstDrawn != 0)
           << "column " << column;
     }
@@ -283,7 +282,7 @@ TEST_F(DrawTest, DrawGlyphStopsAtTheLastTextRowAndColumn) {
     EXPECT_EQ(CgaPixels(true).empty(), !c.drawn);
     if (c.drawn) {
       for (int b = 0; b < 8; ++b) {
-        EXPECT_EQ(VideoByte(0xB800, CgaOffset(8 * (c.column - 1), 8 * (c.row - 1) + b)),
+        EXPECT_EQ(VideoByte(0xB800, CgaByteOffset(c.column - 1, 8 * (c.row - 1) + b)),
                   FontRow('H', b));
       }
     }
@@ -295,10 +294,10 @@ TEST_F(DrawTest, HerculesGlyphCellIs14RowsWithTheLowerSixDark) {
   for (uint16_t offset = 0; offset < 0x8000; ++offset) platform::PokeByte(0xB000, offset, 0xFF);
   DrawGlyph(3, 2, 'A');
   for (int b = 0; b < 14; ++b) {
-    EXPECT_EQ(VideoByte(0xB000, HerculesOffset(16, 14 + b)), b < 8 ? FontRow('A', b) : 0)
+    EXPECT_EQ(VideoByte(0xB000, HerculesByteOffset(2, 14 + b)), b < 8 ? FontRow('A', b) : 0)
         << "row " << b;
   }
-  EXPECT_EQ(VideoByte(0xB000, HerculesOffset(16, 28)), 0xFF);  // the next cell is left alone
+  EXPECT_EQ(VideoByte(0xB000, HerculesByteOffset(2, 28)), 0xFF);  // the next cell is left alone
 }
 
 TEST_F(DrawTest, CodesFrom128DrawABlankCell) {
@@ -307,7 +306,8 @@ TEST_F(DrawTest, CodesFrom128DrawABlankCell) {
     for (uint16_t offset = 0; offset < 0x8000; ++offset) platform::PokeByte(0xB000, offset, 0xFF);
     DrawGlyph(1, 1, code);
     for (int b = 0; b < 14; ++b) {
-      EXPECT_EQ(VideoByte(0xB000, HerculesOffset(0, b)), 0) << "code " << int(code) << " row " << b;
+      EXPECT_EQ(VideoByte(0xB000, HerculesByteOffset(0, b)), 0)
+          << "code " << int(code) << " row " << b;
     }
   }
 }

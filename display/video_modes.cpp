@@ -2,11 +2,13 @@
 
 #include <array>
 
-#include "display/adapter.h"
+#include "display/adapter_detection.h"
 #include "platform/bios.h"
-#include "platform/console.h"
+#include "platform/bios_data.h"
 #include "platform/memory.h"
 #include "platform/ports.h"
+#include "platform/text_console.h"
+#include "platform/video_ports.h"
 
 namespace kurvo {
 
@@ -17,16 +19,21 @@ bool graphicsActive = false;
 namespace {
 
 using platform::kBiosDataSegment;
+using platform::kCgaColourSelect;
+using platform::kCgaModeControl;
+using platform::kGraphicsData;
+using platform::kGraphicsIndex;
+using platform::kHerculesConfig;
+using platform::kMonoCrtcData;
+using platform::kMonoCrtcIndex;
+using platform::kMonoModeControl;
+namespace bda = platform::bda;
 
 // The BIOS video data that a graphics mode set overwrites and the text
 // screens need back: 0040:0049 (mode) through 0040:0066 (palette).
-constexpr uint16_t kVideoDataStart = 0x49;
-constexpr int kVideoDataBytes = 30;
-constexpr uint16_t kEquipmentWord = 0x10;
-constexpr uint16_t kColumnsWord = 0x4A;
-constexpr uint16_t kModeControlByte = 0x65;
-constexpr uint16_t kRowsMinusOne = 0x84;
-constexpr uint16_t kCharHeight = 0x85;
+constexpr uint16_t kVideoDataStart = bda::kVideoMode;
+constexpr int kVideoDataBytes = bda::kPalette - bda::kVideoMode + 1;
+static_assert(kVideoDataBytes == 30);
 
 struct SavedTextState {
   uint16_t equipment = 0;
@@ -40,15 +47,6 @@ constexpr std::array<uint8_t, 16> kHerculesGraphicsRegisters = {53, 45, 46, 7, 9
                                                                 2,  3,  0,  0, 0,  0, 0,  0};
 constexpr std::array<uint8_t, 16> kMonochromeTextRegisters = {97, 80, 82, 15, 25, 6, 25, 25,
                                                               2,  13, 11, 12, 0,  0, 0,  0};
-
-constexpr uint16_t kMonoCrtcIndex = 0x3B4;
-constexpr uint16_t kMonoCrtcData = 0x3B5;
-constexpr uint16_t kMonoModeControl = 0x3B8;
-constexpr uint16_t kHerculesConfig = 0x3BF;
-constexpr uint16_t kGraphicsIndex = 0x3CE;
-constexpr uint16_t kGraphicsData = 0x3CF;
-constexpr uint16_t kCgaModeControl = 0x3D8;
-constexpr uint16_t kCgaColourSelect = 0x3D9;
 
 constexpr uint16_t kHerculesSegment = 0xB000;
 
@@ -88,7 +86,7 @@ void BiosClearScreen(uint8_t fill, uint8_t bottomRow, uint8_t rightColumn) {
 }
 
 void SaveTextState() {
-  savedTextState.equipment = platform::PeekWord(kBiosDataSegment, kEquipmentWord);
+  savedTextState.equipment = platform::PeekWord(kBiosDataSegment, bda::kEquipment);
   for (int i = 0; i < kVideoDataBytes; ++i) {
     savedTextState.videoData[i] =
         platform::PeekByte(kBiosDataSegment, static_cast<uint16_t>(kVideoDataStart + i));
@@ -96,7 +94,7 @@ void SaveTextState() {
 }
 
 void RestoreTextState() {
-  platform::PokeWord(kBiosDataSegment, kEquipmentWord, savedTextState.equipment);
+  platform::PokeWord(kBiosDataSegment, bda::kEquipment, savedTextState.equipment);
   for (int i = 0; i < kVideoDataBytes; ++i) {
     platform::PokeByte(kBiosDataSegment, static_cast<uint16_t>(kVideoDataStart + i),
                        savedTextState.videoData[i]);
@@ -113,13 +111,13 @@ uint8_t ReadGeometry() {
 
   if (m > 7) {
     geometry.textRows =
-        static_cast<uint16_t>(platform::PeekByte(kBiosDataSegment, kRowsMinusOne) + 1);
-    geometry.textColumns = platform::PeekWord(kBiosDataSegment, kColumnsWord);
-    geometry.charHeight = platform::PeekByte(kBiosDataSegment, kCharHeight);
+        static_cast<uint16_t>(platform::PeekByte(kBiosDataSegment, bda::kRowsMinusOne) + 1);
+    geometry.textColumns = platform::PeekWord(kBiosDataSegment, bda::kColumns);
+    geometry.charHeight = platform::PeekByte(kBiosDataSegment, bda::kCharacterHeight);
     geometry.pixelHeight = static_cast<uint16_t>(geometry.charHeight * geometry.textRows);
   } else {
     geometry.textRows = 25;
-    geometry.textColumns = platform::PeekByte(kBiosDataSegment, kColumnsWord);
+    geometry.textColumns = platform::PeekByte(kBiosDataSegment, bda::kColumns);
     geometry.pixelHeight = 200;
     if (m == 7) {
       geometry.charHeight = 14;
@@ -140,7 +138,7 @@ uint8_t ReadGeometry() {
   // The BIOS reports mode 7 in Hercules graphics too, so mode 7 alone cannot
   // tell whether graphics is on; only a plain MDA rules it out.
   if (m == 7) {
-    graphicsActive = graphicsActive && adapterCode != 1;
+    graphicsActive = graphicsActive && adapterCode != kAdapterMda;
   } else {
     graphicsActive = InGraphicsSet(m);
   }
@@ -163,9 +161,10 @@ void EnterGraphicsMode(uint16_t requestedMode) {
   graphicsActive = false;
 
   const uint8_t a = adapterCode;
-  const bool herculesCapable = a == 3 || a == 5 || a == 6 || a == 7 || a == 8;
-  const bool planarCapable = a == 3 || a == 5;
-  const bool cgaCapable = a >= 2 && a <= 5;
+  const bool herculesCapable = a == kAdapterEga || a == kAdapterVga || a == kAdapterHgc ||
+                               a == kAdapterHgcPlus || a == kAdapterInColor;
+  const bool planarCapable = a == kAdapterEga || a == kAdapterVga;
+  const bool cgaCapable = a >= kAdapterCga && a <= kAdapterVga;  // CGA, EGA, MCGA and VGA
 
   if (herculesCapable && requestedMode == 7) {
     EnterHerculesGraphics();
@@ -176,11 +175,9 @@ void EnterGraphicsMode(uint16_t requestedMode) {
     ReadGeometry();
     BiosClearScreen(colours.background, static_cast<uint8_t>(geometry.textRows - 1),
                     static_cast<uint8_t>(geometry.textColumns - 1));
-    // Write mode 2, read mode 1, index left on the bit mask: the drawing
-    // primitives, the cursor mark and the printer dump all rely on it.
-    platform::Out(kGraphicsIndex, 0x05);
-    platform::Out(kGraphicsData, 0x0A);
-    platform::Out(kGraphicsIndex, 0x08);
+    platform::Out(kGraphicsIndex, platform::kGraphicsMode);
+    platform::Out(kGraphicsData, kPlanarDrawingMode);
+    platform::Out(kGraphicsIndex, platform::kGraphicsBitMask);
   } else if (cgaCapable && InCgaSet(requestedMode)) {
     BiosSetMode(static_cast<uint8_t>(requestedMode));
     ReadGeometry();
@@ -191,7 +188,7 @@ void EnterGraphicsMode(uint16_t requestedMode) {
 }
 
 void EnterHerculesGraphics() {
-  const uint8_t c = platform::PeekByte(kBiosDataSegment, kModeControlByte);
+  const uint8_t c = platform::PeekByte(kBiosDataSegment, bda::kModeControl);
   WriteCrtcRegisters(kHerculesGraphicsRegisters);
   platform::Out(kHerculesConfig, 1);  // graphics allowed, second page off
   platform::Out(kMonoModeControl, static_cast<uint8_t>((c | 0x02) & 0x7F));
@@ -202,7 +199,9 @@ void EnterHerculesGraphics() {
 void LeaveGraphicsMode() {
   if (!graphicsActive) return;
   const uint8_t a = adapterCode;
-  if ((a == 5 || a == 6 || a == 7 || a == 8) && geometry.mode == 7) {
+  const bool clearsTextPage =
+      a == kAdapterVga || a == kAdapterHgc || a == kAdapterHgcPlus || a == kAdapterInColor;
+  if (clearsTextPage && geometry.mode == 7) {
     FillHerculesMemory(0x1001);  // the text page, B000:0000 through B000:1000
     RestoreHerculesText();
   }

@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "platform/video_ports.h"
+
 namespace kurvo {
 
 struct ScreenGeometry {
@@ -31,6 +33,11 @@ extern ColourSettings colours;
 // True while a graphics mode that the program entered is in force and the
 // saved text state has still to be put back.
 extern bool graphicsActive;
+
+// The graphics controller's mode register while mode 16 or 18 is in force
+// (write mode 2, read mode 1), with its index left on the bit mask: the
+// drawing primitives, the cursor mark and the printer dump rely on it.
+constexpr uint8_t kPlanarDrawingMode = platform::kWriteMode2 | platform::kReadMode1;
 
 uint8_t ReadGeometry();
 void EnterGraphicsMode(uint16_t requestedMode);

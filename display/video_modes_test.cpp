@@ -5,12 +5,12 @@
 #include <string>
 #include <vector>
 
-#include "display/adapter.h"
+#include "display/adapter_detection.h"
 #include "platform/bios.h"
-#include "platform/console.h"
 #include "platform/machine.h"
 #include "platform/memory.h"
-#include "platform/video.h"
+#include "platform/system_bus.h"
+#include "platform/text_console.h"
 #include "shell/testing/program_harness.h"
 #include "shell/testing/screen_probes.h"
 
@@ -145,8 +145,8 @@ TEST(VideoModesTest, PlanarModesLeaveWriteMode2AndTheBitMaskSelected) {
   EXPECT_EQ(outs[2].port, 0x3CE);
   EXPECT_EQ(outs[2].value, 0x08);
   // The screen is cleared to the background colour: plane 0 only.
-  EXPECT_EQ(machine.video().Plane(0)[0], 0xFF);
-  EXPECT_EQ(machine.video().Plane(1)[38399], 0x00);
+  EXPECT_EQ(machine.bus().Plane(0)[0], 0xFF);
+  EXPECT_EQ(machine.bus().Plane(1)[38399], 0x00);
 }
 
 TEST(VideoModesTest, CgaModeTakesTheForegroundIntoTheColourSelectRegister) {
@@ -184,11 +184,11 @@ TEST(VideoModesTest, HerculesGraphicsProgramsTheCardAndClearsItsMemory) {
   EXPECT_EQ(outs[33].value, (modeControl | 0x02) & 0x7F);
   EXPECT_TRUE(graphicsActive);
   EXPECT_EQ(geometry.mode, 7);
-  const platform::Video& video = machine.video();
+  const platform::SystemBus& bus = machine.bus();
   bool cleared = true;
-  for (uint32_t offset = 0; offset < 32767; ++offset) cleared &= video.Peek(0xB0000 + offset) == 0;
+  for (uint32_t offset = 0; offset < 32767; ++offset) cleared &= bus.Peek(0xB0000 + offset) == 0;
   EXPECT_TRUE(cleared);
-  EXPECT_EQ(video.Peek(0xB0000 + 32767), 0xFF);
+  EXPECT_EQ(bus.Peek(0xB0000 + 32767), 0xFF);
 }
 
 TEST(VideoModesTest, HerculesTextStateIsSavedOnceAndPutBackOnce) {
@@ -220,7 +220,7 @@ TEST(VideoModesTest, HerculesTextStateIsSavedOnceAndPutBackOnce) {
   EXPECT_EQ(outs[32].value, 0x28);
   bool cleared = true;
   for (uint32_t offset = 0; offset <= 0x1000; ++offset) {
-    cleared &= machine.video().Peek(0xB0000 + offset) == 0;
+    cleared &= machine.bus().Peek(0xB0000 + offset) == 0;
   }
   EXPECT_TRUE(cleared);
 
@@ -235,7 +235,7 @@ TEST(VideoModesTest, TextModeSetEndsBiosGraphicsWithoutPuttingTheStateBack) {
   for (const char* machineList : {"cga", "ega", "vga"}) {
     SCOPED_TRACE(machineList);
     StartMachine(machineList);
-    EnterGraphicsMode(adapterCode == 2 ? 6 : adapterCode == 3 ? 16 : 18);
+    EnterGraphicsMode(adapterCode == kAdapterCga ? 6 : adapterCode == kAdapterEga ? 16 : 18);
     ASSERT_TRUE(graphicsActive);
     InitDisplay();
     EXPECT_FALSE(graphicsActive);

@@ -3,9 +3,11 @@
 #include <string_view>
 
 #include "display/draw.h"
+#include "display/graphics_layout.h"
 #include "display/video_modes.h"
 #include "platform/memory.h"
 #include "platform/ports.h"
+#include "platform/video_ports.h"
 #include "shell/key_event.h"
 
 namespace kurvo {
@@ -181,23 +183,21 @@ void WaitKeyWithMark(int16_t column, int16_t row) {
   if (geometry.mode > 7) {
     // Planar: the latches keep the eight pixels while the mark shows, and
     // write mode 1 puts them back.
+    using platform::kGraphicsData;
+    using platform::kGraphicsIndex;
     const auto offset = static_cast<uint16_t>(y * geometry.textColumns + column - 1);
-    platform::Out(0x3CF, 0xFF);
+    platform::Out(kGraphicsData, 0xFF);  // the bit mask: all eight pixels
     (void)platform::PeekByte(segment, offset);
     platform::PokeByte(segment, offset, colours.foreground);
     ReadBiosKey(keyEvent.character, keyEvent.scanCode);
-    platform::Out(0x3CE, 0x05);
-    platform::Out(0x3CF, 0x01);
+    platform::Out(kGraphicsIndex, platform::kGraphicsMode);
+    platform::Out(kGraphicsData, platform::kWriteMode1);
     platform::PokeByte(segment, offset, 0);
-    platform::Out(0x3CF, 0x0A);
-    platform::Out(0x3CE, 0x08);
+    platform::Out(kGraphicsData, kPlanarDrawingMode);
+    platform::Out(kGraphicsIndex, platform::kGraphicsBitMask);
   } else {
-    uint16_t offset;
-    if (geometry.mode == 6) {
-      offset = static_cast<uint16_t>((y / 2) * 80 + (y % 2) * 0x2000 + column - 1);
-    } else {
-      offset = static_cast<uint16_t>((y / 4) * 90 + (y % 4) * 0x2000 + column - 1);
-    }
+    const uint16_t offset =
+        geometry.mode == 6 ? CgaByteOffset(column - 1, y) : HerculesByteOffset(column - 1, y);
     const uint8_t kept = platform::PeekByte(segment, offset);
     platform::PokeByte(segment, offset, 0xFF);
     ReadBiosKey(keyEvent.character, keyEvent.scanCode);

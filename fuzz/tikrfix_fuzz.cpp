@@ -18,7 +18,7 @@
 #include "fuzz/fuzz_folder.h"
 #include "platform/exit.h"
 #include "platform/machine.h"
-#include "tikrfix/console.h"
+#include "tikrfix/terminal_console.h"
 #include "tikrfix/tikrfix.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include "display/video_modes.h"
 #include "editor/editor.h"
 #include "function/evaluator.h"
-#include "platform/console.h"
+#include "platform/text_console.h"
 #include "shell/key_event.h"
 
 namespace kurvo {

@@ -9,8 +9,8 @@
 #include "host/printer_sink.h"
 #include "platform/keyboard.h"
 #include "platform/machine.h"
+#include "platform/system_bus.h"
 #include "platform/testing/machine_by_name.h"
-#include "platform/video.h"
 
 namespace host {
 namespace {
@@ -75,7 +75,7 @@ TEST_F(InteractiveFrontendTest, TheScreenIsDrawnOnlyWhenThePictureChanged) {
   frontend_.WaitForKey(machine_);  // nothing changed meanwhile
   machine_.keyboard().Take();
   EXPECT_EQ(frontend_.shows, 1);
-  machine_.video().Write(0xB8000, 'A');
+  machine_.bus().Write(0xB8000, 'A');
   frontend_.WaitForKey(machine_);
   machine_.keyboard().Take();
   EXPECT_EQ(frontend_.shows, 2);

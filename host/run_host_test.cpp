@@ -11,13 +11,13 @@
 #include "host/testing/json_reader.h"
 #include "host/testing/temp_dir.h"
 #include "platform/bios.h"
-#include "platform/console.h"
 #include "platform/dos.h"
 #include "platform/exit.h"
 #include "platform/machine.h"
 #include "platform/memory.h"
 #include "platform/ports.h"
 #include "platform/scanout.h"
+#include "platform/text_console.h"
 
 namespace host {
 namespace {

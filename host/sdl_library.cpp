@@ -12,11 +12,39 @@
 // A new SDL function in the host needs its line here: the link fails until
 // it has one.
 #include <SDL.h>
+#include <SDL_syswm.h>
 #include <dlfcn.h>
 
 #include <cstring>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#include <sanitizer/lsan_interface.h>
+#endif
+#endif
+
 namespace {
+
+// Under LeakSanitizer, what SDL allocates while kurvo calls it is not
+// checked; what kurvo allocates itself stays checked.
+//
+// Behind SDL stand the desktop's libraries: X11, D-Bus, the GL driver,
+// input methods, whatever the machine has installed. Some keep memory to
+// the end on purpose, and some are loaded by SDL and unloaded again before
+// the leak report, which then cannot name them ("<unknown module>"), so no
+// suppression by library name can match them, and which ones there are
+// differs from machine to machine. Every allocation they make for kurvo
+// happens inside one of the calls below, on kurvo's thread, so pausing the
+// leak checker for the length of each call leaves out exactly their memory
+// and nothing of ours. (SDL_Quit frees the windows, renderers and textures
+// SDL made, so a window object kurvo forgot would not be a leak anyway.)
+#if defined(SANITIZER_LSAN_INTERFACE_H)
+using SdlAllocationsUnchecked = __lsan::ScopedDisabler;
+#else
+struct SdlAllocationsUnchecked {};
+#endif
 
 constexpr const char* kSdlLibrary = "libSDL2-2.0.so.0";
 
@@ -47,6 +75,7 @@ void* SdlFunction(const char* name) {
 // (argument list), and the result it gives when SDL2 is missing.
 #define KURVO_SDL_FUNCTION(Result, Name, Parameters, Arguments, Missing)                 \
   extern "C" Result Name Parameters {                                                    \
+    [[maybe_unused]] const SdlAllocationsUnchecked unchecked;                            \
     static const auto real = reinterpret_cast<Result(*) Parameters>(SdlFunction(#Name)); \
     if (real == nullptr) return Missing;                                                 \
     return real Arguments;                                                               \
@@ -98,3 +127,6 @@ KURVO_SDL_FUNCTION(int, SDL_PollEvent, (SDL_Event * event), (event), 0)
 KURVO_SDL_FUNCTION(int, SDL_WaitEvent, (SDL_Event * event), (event), 0)
 KURVO_SDL_FUNCTION(int, SDL_WaitEventTimeout, (SDL_Event * event, int timeout), (event, timeout), 0)
 KURVO_SDL_FUNCTION(void, SDL_StartTextInput, (void), (), (void)0)
+KURVO_SDL_FUNCTION(Uint8, SDL_EventState, (Uint32 type, int state), (type, state), 0)
+KURVO_SDL_FUNCTION(SDL_bool, SDL_GetWindowWMInfo, (SDL_Window * window, SDL_SysWMinfo* info),
+                   (window, info), SDL_FALSE)

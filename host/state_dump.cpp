@@ -7,7 +7,7 @@
 #include "platform/bios.h"
 #include "platform/machine.h"
 #include "platform/memory.h"
-#include "platform/video.h"
+#include "platform/system_bus.h"
 
 namespace host {
 namespace {
@@ -26,10 +26,11 @@ const char* EndName(DumpEnd end) {
   return "snapshot";
 }
 
-std::vector<uint8_t> PeekWindow(const platform::Video& video, uint16_t segment, std::size_t size) {
+std::vector<uint8_t> PeekWindow(const platform::SystemBus& bus, uint16_t segment,
+                                std::size_t size) {
   std::vector<uint8_t> bytes(size);
   uint32_t base = platform::LinearAddress(segment, 0);
-  for (std::size_t i = 0; i < size; ++i) bytes[i] = video.Peek(base + static_cast<uint32_t>(i));
+  for (std::size_t i = 0; i < size; ++i) bytes[i] = bus.Peek(base + static_cast<uint32_t>(i));
   return bytes;
 }
 
@@ -72,16 +73,16 @@ std::string MakeStateDump(platform::Machine& machine, const DumpFacts& facts,
     json.EndArray();
   }
 
-  const platform::Video& video = machine.video();
+  const platform::SystemBus& bus = machine.bus();
   json.BeginObject("memory");
-  std::vector<uint8_t> mono = PeekWindow(video, 0xB000, 0x10000);
+  std::vector<uint8_t> mono = PeekWindow(bus, 0xB000, 0x10000);
   json.Base64("B000", mono.data(), mono.size());
-  std::vector<uint8_t> colour = PeekWindow(video, 0xB800, 0x8000);
+  std::vector<uint8_t> colour = PeekWindow(bus, 0xB800, 0x8000);
   json.Base64("B800", colour.data(), colour.size());
   json.BeginArray("planes");
-  for (int plane = 0; plane < 4; ++plane) json.Base64({}, video.Plane(plane), 0x10000);
+  for (int plane = 0; plane < 4; ++plane) json.Base64({}, bus.Plane(plane), 0x10000);
   json.EndArray();
-  std::vector<uint8_t> bda = PeekWindow(video, platform::kBiosDataSegment, 256);
+  std::vector<uint8_t> bda = PeekWindow(bus, platform::kBiosDataSegment, 256);
   json.Base64("bda", bda.data(), bda.size());
   json.EndObject();
 

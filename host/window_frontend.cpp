@@ -8,6 +8,7 @@
 #include "host/numbered_file.h"
 #include "host/screenshot.h"
 #include "host/sdl_keys.h"
+#include "host/x11_window_loss.h"
 #include "platform/exit.h"
 #include "platform/machine.h"
 #include "platform/scanout.h"
@@ -38,6 +39,7 @@ std::unique_ptr<WindowFrontend> WindowFrontend::Open(Session& session, std::stri
   }
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
   SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+  PrepareX11WindowWatch();
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     *error = SDL_GetError();
     return nullptr;
@@ -75,6 +77,7 @@ std::unique_ptr<WindowFrontend> WindowFrontend::Open(Session& session, std::stri
     *error = SDL_GetError();
     return nullptr;
   }
+  WatchX11Window(frontend->window_);
   SDL_StartTextInput();
   return frontend;
 }
@@ -89,6 +92,7 @@ void WindowFrontend::Close() {
   renderer_ = nullptr;
   window_ = nullptr;
   if (SDL_WasInit(SDL_INIT_VIDEO) != 0) SDL_Quit();
+  StopWatchingX11Window();
 }
 
 void WindowFrontend::Finish(platform::Machine& machine, const platform::MachineStop& stop) {
@@ -184,6 +188,9 @@ bool WindowFrontend::Handle(platform::Machine& machine, const SDL_Event& event) 
       }
       break;
     }
+    case SDL_SYSWMEVENT:
+      NoteX11Event(event);
+      break;
     case SDL_TEXTINPUT:
       if (swallowText_) {
         swallowText_ = false;
@@ -198,6 +205,7 @@ bool WindowFrontend::Handle(platform::Machine& machine, const SDL_Event& event) 
 }
 
 void WindowFrontend::PumpEvents(platform::Machine& machine, int timeoutMilliseconds) {
+  StopIfWindowLost();
   SDL_Event event;
   int got = 0;
   if (timeoutMilliseconds < 0) {
@@ -209,13 +217,18 @@ void WindowFrontend::PumpEvents(platform::Machine& machine, int timeoutMilliseco
   } else {
     got = SDL_WaitEventTimeout(&event, timeoutMilliseconds);
   }
-  if (got == 0) return;
   // What comes after a key waits for the program to take the key: F12
   // pressed after Alt-P shows the plot, not the screen before it.
-  if (Handle(machine, event)) return;
-  while (SDL_PollEvent(&event) != 0) {
-    if (Handle(machine, event)) return;
+  if (got != 0 && !Handle(machine, event)) {
+    while (SDL_PollEvent(&event) != 0 && !Handle(machine, event)) {
+    }
   }
+  StopIfWindowLost();
+}
+
+void WindowFrontend::StopIfWindowLost() {
+  // Destroyed by another client: over as if closed.
+  if (X11WindowLost()) platform::StopMachine(platform::StopReason::kHostClosed, 0);
 }
 
 }  // namespace host

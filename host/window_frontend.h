@@ -33,6 +33,7 @@ class WindowFrontend : public InteractiveFrontend {
   // The texture again, into the 4:3 box that fits the window.
   void Draw();
   void SaveScreenshot(platform::Machine& machine);
+  void StopIfWindowLost();
   void Close();
 
   SDL_Window* window_ = nullptr;

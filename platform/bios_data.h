@@ -1,6 +1,8 @@
-// Places in the BIOS data area (segment 0040h) that the virtual BIOS keeps,
-// and access to them on a given machine without going through the
-// processor's memory path.
+// Places in the BIOS data area (segment 0040h, kBiosDataSegment of
+// memory.h) that the virtual BIOS keeps, by the one set of names that the
+// platform and the program use; and, for the platform's own services, access
+// to them on a given machine without going through the processor's memory
+// path.
 #pragma once
 
 #include <cstdint>

@@ -3,18 +3,19 @@
 // word selects) directly, without the port trace.
 #include "platform/bios_video.h"
 
-#include "platform/adapter.h"
 #include "platform/bios_data.h"
 #include "platform/bios_modes.h"
+#include "platform/display_card.h"
 #include "platform/machine.h"
 #include "platform/memory.h"
-#include "platform/video.h"
+#include "platform/system_bus.h"
+#include "platform/video_ports.h"
 
 namespace platform {
 
 namespace {
 
-bool HasEgaClassBios(const Adapter* card) {
+bool HasEgaClassBios(const DisplayCard* card) {
   return card != nullptr && (card->kind() == CardKind::kEga || card->kind() == CardKind::kVga ||
                              card->kind() == CardKind::kMcga);
 }
@@ -29,7 +30,7 @@ int EgaSwitchSetting(const CardConfig& card) {
   return card.display == DisplayKind::kCgaColour ? 7 : 9;
 }
 
-uint8_t DisplayCombinationCode(const Adapter* card) {
+uint8_t DisplayCombinationCode(const DisplayCard* card) {
   if (card == nullptr) return 0x00;
   const bool mono = OnMonochromeDisplay(card->config());
   switch (card->kind()) {
@@ -50,10 +51,10 @@ uint8_t DisplayCombinationCode(const Adapter* card) {
   return 0x00;
 }
 
-const Adapter* FittedEgaOrVga(const Video& video) {
-  for (int i = 0; i < video.cardCount(); ++i) {
-    const CardKind kind = video.card(i).kind();
-    if (kind == CardKind::kEga || kind == CardKind::kVga) return &video.card(i);
+const DisplayCard* FittedEgaOrVga(const SystemBus& bus) {
+  for (int i = 0; i < bus.cardCount(); ++i) {
+    const CardKind kind = bus.card(i).kind();
+    if (kind == CardKind::kEga || kind == CardKind::kVga) return &bus.card(i);
   }
   return nullptr;
 }
@@ -73,7 +74,7 @@ bool CurrentScreen(Machine& machine, Screen* screen) {
   const int mode = BdaByte(machine, bda::kVideoMode);
   screen->info = FindModeInfo(mode);
   if (screen->info == nullptr) return false;
-  const Adapter* card = machine.video().activeCard();
+  const DisplayCard* card = machine.bus().activeCard();
   const bool egaClass = HasEgaClassBios(card);
   screen->columns = BdaWord(machine, bda::kColumns);
   if (screen->columns == 0) screen->columns = screen->info->columns;
@@ -90,20 +91,25 @@ uint16_t CrtcPortOf(Machine& machine) { return BdaWord(machine, bda::kCrtcPort);
 
 void WriteCrtc(Machine& machine, uint8_t index, uint8_t value) {
   const uint16_t port = CrtcPortOf(machine);
-  machine.video().Out(port, index);
-  machine.video().Out(static_cast<uint16_t>(port + 1), value);
+  machine.bus().Out(port, index);
+  machine.bus().Out(static_cast<uint16_t>(port + 1), value);
 }
 
-void SetGraphicsRegister(Machine& machine, uint8_t index, uint8_t value) {
-  machine.video().Out(0x3CE, index);
-  machine.video().Out(0x3CF, value);
+void SetGraphicsRegister(SystemBus& bus, uint8_t index, uint8_t value) {
+  bus.Out(kGraphicsIndex, index);
+  bus.Out(kGraphicsData, value);
+}
+
+void SetSequencerRegister(SystemBus& bus, uint8_t index, uint8_t value) {
+  bus.Out(kSequencerIndex, index);
+  bus.Out(kSequencerData, value);
 }
 
 // ---- AH=00h ----
 
 void SetMode(Machine& machine, uint8_t requestedByte) {
-  Video& video = machine.video();
-  Adapter* card = video.activeCard();
+  SystemBus& bus = machine.bus();
+  DisplayCard* card = bus.activeCard();
   const int requested = requestedByte & 0x7F;
   const bool keepMemory = (requestedByte & 0x80) != 0;
   // Without a card the system ROM still keeps the data area for the CGA
@@ -123,7 +129,7 @@ void SetMode(Machine& machine, uint8_t requestedByte) {
   }
   SetBdaWord(machine, bda::kCursorShape, mode == 7 ? 0x0B0C : 0x0607);
   SetBdaByte(machine, bda::kActivePage, 0);
-  SetBdaWord(machine, bda::kCrtcPort, card != nullptr ? card->CrtcPort() : 0x3D4);
+  SetBdaWord(machine, bda::kCrtcPort, card != nullptr ? card->CrtcPort() : kColourCrtcIndex);
   SetBdaByte(machine, bda::kModeControl, info->modeControl);
   SetBdaByte(machine, bda::kPalette, info->palette);
   if (HasEgaClassBios(card)) {
@@ -145,7 +151,7 @@ void SetMode(Machine& machine, uint8_t requestedByte) {
 class WindowMover {
  public:
   WindowMover(Machine& machine, const Screen& screen, int left, int right)
-      : machine_(machine), video_(machine.video()), screen_(screen), left_(left), right_(right) {}
+      : bus_(machine.bus()), screen_(screen), left_(left), right_(right) {}
 
   void Copy(int toRow, int fromRow) {
     switch (Layout()) {
@@ -153,24 +159,23 @@ class WindowMover {
         for (int c = left_; c <= right_; ++c) {
           const uint32_t from = screen_.base + (fromRow * screen_.columns + c) * 2u;
           const uint32_t to = screen_.base + (toRow * screen_.columns + c) * 2u;
-          video_.Write(to, video_.Read(from));
-          video_.Write(to + 1, video_.Read(from + 1));
+          bus_.Write(to, bus_.Read(from));
+          bus_.Write(to + 1, bus_.Read(from + 1));
         }
         break;
       case ModeLayout::kPlanar:
         // Write mode 1 stores the latches: all four planes move at once.
-        video_.Out(0x3C4, 2);
-        video_.Out(0x3C5, 0x0F);
-        SetGraphicsRegister(machine_, 5, 0x01);
+        SetSequencerRegister(bus_, kSequencerMapMask, 0x0F);
+        SetGraphicsRegister(bus_, kGraphicsMode, kWriteMode1);
         ForEachByte(toRow, [&](uint32_t to, int line, int byte) {
-          video_.Read(ScanlineStart(fromRow, line) + byte);
-          video_.Write(to, 0);
+          bus_.Read(ScanlineStart(fromRow, line) + byte);
+          bus_.Write(to, 0);
         });
-        SetGraphicsRegister(machine_, 5, 0x00);
+        SetGraphicsRegister(bus_, kGraphicsMode, kWriteMode0);
         break;
       default:
         ForEachByte(toRow, [&](uint32_t to, int line, int byte) {
-          video_.Write(to, video_.Read(ScanlineStart(fromRow, line) + byte));
+          bus_.Write(to, bus_.Read(ScanlineStart(fromRow, line) + byte));
         });
         break;
     }
@@ -183,23 +188,22 @@ class WindowMover {
         // filling one after the other leaves what filling cell by cell does.
         const uint32_t at = screen_.base + (row * screen_.columns + left_) * 2u;
         const uint32_t cells = static_cast<uint32_t>(right_ - left_ + 1);
-        video_.WriteSpan(at, cells, 2, ' ');
-        video_.WriteSpan(at + 1, cells, 2, value);
+        bus_.WriteSpan(at, cells, 2, ' ');
+        bus_.WriteSpan(at + 1, cells, 2, value);
         break;
       }
       case ModeLayout::kPlanar:
         // Pixels of colour `value` through set/reset, all planes enabled.
-        video_.Out(0x3C4, 2);
-        video_.Out(0x3C5, 0x0F);
-        SetGraphicsRegister(machine_, 5, 0x00);
-        SetGraphicsRegister(machine_, 3, 0x00);
-        SetGraphicsRegister(machine_, 0, value);
-        SetGraphicsRegister(machine_, 1, 0x0F);
-        SetGraphicsRegister(machine_, 8, 0xFF);
+        SetSequencerRegister(bus_, kSequencerMapMask, 0x0F);
+        SetGraphicsRegister(bus_, kGraphicsMode, kWriteMode0);
+        SetGraphicsRegister(bus_, kGraphicsDataRotate, 0x00);
+        SetGraphicsRegister(bus_, kGraphicsSetReset, value);
+        SetGraphicsRegister(bus_, kGraphicsEnableSetReset, 0x0F);
+        SetGraphicsRegister(bus_, kGraphicsBitMask, 0xFF);
         FillSpans(row, 0);
-        SetGraphicsRegister(machine_, 1, 0x00);
-        SetGraphicsRegister(machine_, 0, 0x00);
-        SetGraphicsRegister(machine_, 8, 0xFF);
+        SetGraphicsRegister(bus_, kGraphicsEnableSetReset, 0x00);
+        SetGraphicsRegister(bus_, kGraphicsSetReset, 0x00);
+        SetGraphicsRegister(bus_, kGraphicsBitMask, 0xFF);
         break;
       default: {
         const uint8_t byte = screen_.mcgaHigh ? ((value & 1) ? 0xFF : 0x00) : value;
@@ -250,15 +254,14 @@ class WindowMover {
         spanBytes += bytes;
         continue;
       }
-      video_.WriteSpan(spanStart, spanBytes, 1, value);
+      bus_.WriteSpan(spanStart, spanBytes, 1, value);
       spanStart = start;
       spanBytes = bytes;
     }
-    video_.WriteSpan(spanStart, spanBytes, 1, value);
+    bus_.WriteSpan(spanStart, spanBytes, 1, value);
   }
 
-  Machine& machine_;
-  Video& video_;
+  SystemBus& bus_;
   const Screen& screen_;
   int left_;
   int right_;
@@ -294,8 +297,8 @@ void SetCursor(Machine& machine, int page, int column, int row) {
   const int columns = BdaWord(machine, bda::kColumns);
   const uint16_t at =
       static_cast<uint16_t>(BdaWord(machine, bda::kPageStart) / 2 + row * columns + column);
-  WriteCrtc(machine, 14, static_cast<uint8_t>(at >> 8));
-  WriteCrtc(machine, 15, static_cast<uint8_t>(at));
+  WriteCrtc(machine, kCrtcCursorHigh, static_cast<uint8_t>(at >> 8));
+  WriteCrtc(machine, kCrtcCursorLow, static_cast<uint8_t>(at));
 }
 
 uint16_t CursorOf(Machine& machine, int page) {
@@ -316,8 +319,8 @@ void WriteCharacters(Machine& machine, const Registers& regs, bool withAttribute
   uint32_t at = CellAddress(machine, regs.bh(), cursor & 0xFF, cursor >> 8);
   if (at == 0) return;
   for (int i = 0; i < regs.cx; ++i, at += 2) {
-    machine.video().Write(at, regs.al());
-    if (withAttribute) machine.video().Write(at + 1, regs.bl());
+    machine.bus().Write(at, regs.al());
+    if (withAttribute) machine.bus().Write(at + 1, regs.bl());
   }
 }
 
@@ -342,7 +345,7 @@ void Teletype(Machine& machine, uint8_t character) {
       break;
     default: {
       const uint32_t at = CellAddress(machine, page, column, row);
-      machine.video().Write(at, character);
+      machine.bus().Write(at, character);
       if (++column >= screen.columns) {
         column = 0;
         ++row;
@@ -354,7 +357,7 @@ void Teletype(Machine& machine, uint8_t character) {
     row = screen.rows - 1;
     Registers scroll;
     scroll.ax = 0x0601;
-    scroll.set_bh(machine.video().Read(CellAddress(machine, page, column, row) + 1));
+    scroll.set_bh(machine.bus().Read(CellAddress(machine, page, column, row) + 1));
     scroll.dx = static_cast<uint16_t>(((screen.rows - 1) << 8) | (screen.columns - 1));
     ScrollWindow(machine, scroll, true);
   }
@@ -368,8 +371,8 @@ void SelectPage(Machine& machine, uint8_t page) {
   SetBdaWord(machine, bda::kPageStart, start);
   const bool text = IsTextMode(BdaByte(machine, bda::kVideoMode));
   const uint16_t address = text ? start / 2 : start;
-  WriteCrtc(machine, 12, static_cast<uint8_t>(address >> 8));
-  WriteCrtc(machine, 13, static_cast<uint8_t>(address));
+  WriteCrtc(machine, kCrtcStartHigh, static_cast<uint8_t>(address >> 8));
+  WriteCrtc(machine, kCrtcStartLow, static_cast<uint8_t>(address));
   const uint16_t cursor = CursorOf(machine, page);
   SetCursor(machine, page, cursor & 0xFF, cursor >> 8);
 }
@@ -384,21 +387,21 @@ void SetColourPalette(Machine& machine, const Registers& regs) {
     return;
   }
   SetBdaByte(machine, bda::kPalette, palette);
-  machine.video().Out(0x3D9, palette);
+  machine.bus().Out(kCgaColourSelect, palette);
 }
 
 }  // namespace
 
 void RunVideoBios(Machine& machine, Registers& regs) {
-  Video& video = machine.video();
+  SystemBus& bus = machine.bus();
   switch (regs.ah()) {
     case 0x00:
       SetMode(machine, regs.al());
       break;
     case 0x01:
       SetBdaWord(machine, bda::kCursorShape, regs.cx);
-      WriteCrtc(machine, 10, regs.ch());
-      WriteCrtc(machine, 11, regs.cl());
+      WriteCrtc(machine, kCrtcCursorStart, regs.ch());
+      WriteCrtc(machine, kCrtcCursorEnd, regs.cl());
       break;
     case 0x02:
       SetCursor(machine, regs.bh(), regs.dl(), regs.dh());
@@ -417,7 +420,7 @@ void RunVideoBios(Machine& machine, Registers& regs) {
     case 0x08: {
       const uint16_t cursor = CursorOf(machine, regs.bh());
       const uint32_t at = CellAddress(machine, regs.bh(), cursor & 0xFF, cursor >> 8);
-      if (at != 0) regs.ax = static_cast<uint16_t>(video.Read(at) | (video.Read(at + 1) << 8));
+      if (at != 0) regs.ax = static_cast<uint16_t>(bus.Read(at) | (bus.Read(at + 1) << 8));
       break;
     }
     case 0x09:
@@ -437,7 +440,7 @@ void RunVideoBios(Machine& machine, Registers& regs) {
       break;
     case 0x12:
       if (regs.bl() == 0x10) {
-        if (const Adapter* ega = FittedEgaOrVga(video)) {
+        if (const DisplayCard* ega = FittedEgaOrVga(bus)) {
           regs.set_bh(OnMonochromeDisplay(ega->config()) ? 1 : 0);
           regs.set_bl(3);  // 256 KiB
           regs.set_ch(0);
@@ -446,13 +449,13 @@ void RunVideoBios(Machine& machine, Registers& regs) {
       }
       break;
     case 0x1A: {
-      const Adapter* bios = video.biosCard();
+      const DisplayCard* bios = bus.biosCard();
       const bool answers =
           bios != nullptr && (bios->kind() == CardKind::kVga || bios->kind() == CardKind::kMcga);
       if (answers && regs.al() <= 1) {
         if (regs.al() == 0) {
-          regs.set_bl(DisplayCombinationCode(video.activeCard()));
-          regs.set_bh(DisplayCombinationCode(video.inactiveCard()));
+          regs.set_bl(DisplayCombinationCode(bus.activeCard()));
+          regs.set_bh(DisplayCombinationCode(bus.inactiveCard()));
         }
         regs.set_al(0x1A);
       }

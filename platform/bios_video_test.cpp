@@ -5,8 +5,8 @@
 #include "platform/machine.h"
 #include "platform/memory.h"
 #include "platform/ports.h"
+#include "platform/system_bus.h"
 #include "platform/testing/machine_by_name.h"
-#include "platform/video.h"
 
 namespace platform {
 namespace {
@@ -139,13 +139,13 @@ TEST(SetMode, ProgramsTheGraphicsControllerDefaults) {
     Out(0x3C4, 0x02);
     Out(0x3C5, 0x01);
     CallVideo(16);
-    const auto& card = static_cast<const EgaVga&>(machine.video().card(0));
-    EXPECT_EQ(card.graphicsRegister(5) & 0x0B, 0x00);  // write mode 0, read mode 0
-    EXPECT_EQ(card.graphicsRegister(8), 0xFF);
-    EXPECT_EQ(card.graphicsRegister(7), 0x0F);
-    EXPECT_EQ(card.graphicsRegister(3), 0x00);
-    EXPECT_EQ(card.graphicsRegister(1), 0x00);
-    EXPECT_EQ(card.sequencerRegister(2), 0x0F);
+    const auto& card = static_cast<const EgaVga&>(machine.bus().card(0));
+    EXPECT_EQ(card.graphics().mode & 0x0B, 0x00);  // write mode 0, read mode 0
+    EXPECT_EQ(card.graphics().bitMask, 0xFF);
+    EXPECT_EQ(card.graphics().colourDontCare, 0x0F);
+    EXPECT_EQ(card.graphics().dataRotate, 0x00);
+    EXPECT_EQ(card.graphics().enableSetReset, 0x00);
+    EXPECT_EQ(card.sequencer().mapMask, 0x0F);
   }
 }
 
@@ -191,25 +191,25 @@ TEST(ClearWindow, PlanarModesPaintPixelsOfTheColourAndLeaveTheControllerAsTheBio
     Machine& machine = InstallMachineByName(c.machine);
     CallVideo(c.mode);
     CallVideo(0x0600, 0x0500, 0x0000, static_cast<uint16_t>(((c.rows - 1) << 8) | 79));
-    const Video& video = machine.video();
+    const SystemBus& bus = machine.bus();
     const int lastByte = c.rows * c.charHeight * 80 - 1;
     for (int at : {0, 1234, lastByte}) {
-      EXPECT_EQ(video.Plane(0)[at], 0xFF);
-      EXPECT_EQ(video.Plane(1)[at], 0x00);
-      EXPECT_EQ(video.Plane(2)[at], 0xFF);
-      EXPECT_EQ(video.Plane(3)[at], 0x00);
+      EXPECT_EQ(bus.Plane(0)[at], 0xFF);
+      EXPECT_EQ(bus.Plane(1)[at], 0x00);
+      EXPECT_EQ(bus.Plane(2)[at], 0xFF);
+      EXPECT_EQ(bus.Plane(3)[at], 0x00);
     }
-    EXPECT_EQ(video.Plane(0)[lastByte + 1], 0x00);
-    const auto& card = static_cast<const EgaVga&>(video.card(0));
-    EXPECT_EQ(card.graphicsRegister(1), 0x00);
-    EXPECT_EQ(card.graphicsRegister(0), 0x00);
-    EXPECT_EQ(card.graphicsRegister(8), 0xFF);
-    EXPECT_EQ(card.graphicsRegister(5) & 3, 0);
+    EXPECT_EQ(bus.Plane(0)[lastByte + 1], 0x00);
+    const auto& card = static_cast<const EgaVga&>(bus.card(0));
+    EXPECT_EQ(card.graphics().enableSetReset, 0x00);
+    EXPECT_EQ(card.graphics().setReset, 0x00);
+    EXPECT_EQ(card.graphics().bitMask, 0xFF);
+    EXPECT_EQ(card.graphics().mode & 3, 0);
     // A window: text row 1, columns 2-3 only.
     CallVideo(0x0600, 0x0200, 0x0102, 0x0103);
-    EXPECT_EQ(video.Plane(1)[c.charHeight * 80 + 2], 0xFF);
-    EXPECT_EQ(video.Plane(1)[c.charHeight * 80 + 4], 0x00);
-    EXPECT_EQ(video.Plane(1)[c.charHeight * 80 + 1], 0x00);
+    EXPECT_EQ(bus.Plane(1)[c.charHeight * 80 + 2], 0xFF);
+    EXPECT_EQ(bus.Plane(1)[c.charHeight * 80 + 4], 0x00);
+    EXPECT_EQ(bus.Plane(1)[c.charHeight * 80 + 1], 0x00);
   }
 }
 

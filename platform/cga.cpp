@@ -14,6 +14,12 @@ constexpr uint32_t kWindowStart = 0xB8000;
 constexpr uint32_t kWindowEnd = 0xC0000;
 constexpr uint32_t kMemoryMask = 0x3FFF;
 
+// The card decodes 3D0h-3DCh; its 6845 answers at every even (index) and
+// odd (data) port up to 3D7h.
+constexpr uint16_t kFirstPort = 0x3D0;
+constexpr uint16_t kLastPort = 0x3DC;
+constexpr uint16_t kLastCrtcPort = 0x3D7;
+
 }  // namespace
 
 void CgaCrtcValues(int mode, uint8_t values[16]) {
@@ -28,7 +34,7 @@ void CgaCrtcValues(int mode, uint8_t values[16]) {
 }
 
 Cga::Cga(const CardConfig& config)
-    : Adapter(config),
+    : DisplayCard(config),
       memory_(0x4000, 0),
       crtc_(Crtc6845::kMotorola6845),
       beam_(config.retraceRuns) {}
@@ -54,11 +60,11 @@ void Cga::Write(uint32_t address, uint8_t value) {
   NoteChange();
 }
 
-bool Cga::DecodesPort(uint16_t port) const { return port >= 0x3D0 && port <= 0x3DC; }
+bool Cga::DecodesPort(uint16_t port) const { return port >= kFirstPort && port <= kLastPort; }
 
 uint8_t Cga::In(uint16_t port) {
-  if (port <= 0x3D7) return (port & 1) ? crtc_.ReadData() : 0xFF;
-  if (port != 0x3DA) return 0xFF;
+  if (port <= kLastCrtcPort) return (port & 1) ? crtc_.ReadData() : 0xFF;
+  if (port != kColourStatus) return 0xFF;
   beam_.Advance();
   // Bit 0: memory may be accessed without snow; bit 3: vertical retrace.
   return static_cast<uint8_t>(0xF0 | (beam_.horizontal() || beam_.vertical() ? 0x01 : 0) |
@@ -67,15 +73,15 @@ uint8_t Cga::In(uint16_t port) {
 
 void Cga::Out(uint16_t port, uint8_t value) {
   if (!DecodesPort(port)) return;
-  if (port <= 0x3D7) {
+  if (port <= kLastCrtcPort) {
     if (port & 1) {
       crtc_.WriteData(value);
     } else {
       crtc_.SelectIndex(value);
     }
-  } else if (port == 0x3D8) {
+  } else if (port == kCgaModeControl) {
     modeControl_ = value;
-  } else if (port == 0x3D9) {
+  } else if (port == kCgaColourSelect) {
     colourSelect_ = value;
   } else {
     return;

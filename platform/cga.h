@@ -6,12 +6,13 @@
 
 #include <vector>
 
-#include "platform/adapter.h"
 #include "platform/crtc6845.h"
+#include "platform/display_card.h"
+#include "platform/video_ports.h"
 
 namespace platform {
 
-class Cga final : public Adapter {
+class Cga final : public DisplayCard {
  public:
   explicit Cga(const CardConfig& config);
 
@@ -27,7 +28,7 @@ class Cga final : public Adapter {
   int ModeForRequest(int requested) const override;
   int CharacterHeight(int mode) const override;
   void ProgramMode(int mode, bool clearMemory) override;
-  uint16_t CrtcPort() const override { return 0x3D4; }
+  uint16_t CrtcPort() const override { return kColourCrtcIndex; }
 
   void ScanOut(IndexedPicture* picture) const override;
 

@@ -1,16 +1,18 @@
 #include "platform/colour_dac.h"
 
+#include "platform/video_ports.h"
+
 namespace platform {
 
 uint8_t ColourDac::In(uint16_t port) {
   switch (port) {
-    case 0x3C6:
+    case kDacPelMask:
       return pelMask_;
-    case 0x3C7:
+    case kDacReadIndex:
       return reading_ ? 0x03 : 0x00;
-    case 0x3C8:
+    case kDacWriteIndex:
       return writeIndex_;
-    case 0x3C9: {
+    case kDacData: {
       const uint8_t value = table_[readIndex_][readComponent_];
       if (++readComponent_ == 3) {
         readComponent_ = 0;
@@ -25,20 +27,20 @@ uint8_t ColourDac::In(uint16_t port) {
 
 void ColourDac::Out(uint16_t port, uint8_t value) {
   switch (port) {
-    case 0x3C6:
+    case kDacPelMask:
       pelMask_ = value;
       break;
-    case 0x3C7:
+    case kDacReadIndex:
       readIndex_ = value;
       readComponent_ = 0;
       reading_ = true;
       break;
-    case 0x3C8:
+    case kDacWriteIndex:
       writeIndex_ = value;
       writeComponent_ = 0;
       reading_ = false;
       break;
-    case 0x3C9:
+    case kDacData:
       table_[writeIndex_][writeComponent_] = value & 0x3F;
       if (++writeComponent_ == 3) {
         writeComponent_ = 0;

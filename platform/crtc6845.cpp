@@ -6,7 +6,9 @@ Crtc6845::Crtc6845(uint32_t readable) : readable_(readable) {}
 
 void Crtc6845::WriteData(uint8_t value) {
   // The light-pen latches (16, 17) are loaded by the pen, not the processor.
-  if (readable_ != kAllRegisters && (index_ == 16 || index_ == 17)) return;
+  if (readable_ != kAllRegisters && (index_ == kCrtcLightPenHigh || index_ == kCrtcLightPenLow)) {
+    return;
+  }
   registers_[index_] = value;
 }
 

@@ -6,6 +6,8 @@
 #include <array>
 #include <cstdint>
 
+#include "platform/video_ports.h"
+
 namespace platform {
 
 class Crtc6845 {
@@ -20,8 +22,12 @@ class Crtc6845 {
 
   uint8_t reg(int index) const { return registers_[index & 0x1F]; }
   void set(int index, uint8_t value) { registers_[index & 0x1F] = value; }
-  uint16_t startAddress() const { return static_cast<uint16_t>((reg(12) << 8) | reg(13)); }
-  uint16_t cursorAddress() const { return static_cast<uint16_t>((reg(14) << 8) | reg(15)); }
+  uint16_t startAddress() const {
+    return static_cast<uint16_t>((reg(kCrtcStartHigh) << 8) | reg(kCrtcStartLow));
+  }
+  uint16_t cursorAddress() const {
+    return static_cast<uint16_t>((reg(kCrtcCursorHigh) << 8) | reg(kCrtcCursorLow));
+  }
 
   // The readable sets of the chips the cards carry.
   static constexpr uint32_t kMotorola6845 = 0x3C000;  // cursor 14-15, light pen 16-17

@@ -13,6 +13,13 @@ namespace {
 
 constexpr uint32_t kPlaneSize = 0x10000;
 
+// The attribute controller's indexes from 10h on.
+constexpr uint8_t kAttributeModeControl = 0x10;
+constexpr uint8_t kAttributeOverscan = 0x11;
+constexpr uint8_t kAttributeColourPlaneEnable = 0x12;
+constexpr uint8_t kAttributeHorizontalPanning = 0x13;
+constexpr uint8_t kAttributeColourSelect = 0x14;
+
 // Attribute palettes the ROM loads.
 constexpr uint8_t kPalette350[16] = {0x00, 0x01, 0x02, 0x03, 0x04, 0x05, 0x14, 0x07,
                                      0x38, 0x39, 0x3A, 0x3B, 0x3C, 0x3D, 0x3E, 0x3F};
@@ -52,7 +59,7 @@ uint8_t To6Bit(uint8_t level) { return static_cast<uint8_t>(level >> 2); }
 }  // namespace
 
 EgaVga::EgaVga(const CardConfig& config)
-    : Adapter(config),
+    : DisplayCard(config),
       crtc_(config.kind == CardKind::kVga ? Crtc6845::kAllRegisters : Crtc6845::kEgaCrtc),
       beam_(config.retraceRuns) {
   planes_.assign(4 * kPlaneBytes, 0);
@@ -60,53 +67,176 @@ EgaVga::EgaVga(const CardConfig& config)
   UpdateDecoding();
 }
 
-inline void EgaVga::UpdateGraphicsDecoding(int index) {
+inline void EgaVga::WriteGraphicsRegister(uint8_t index, uint8_t value) {
   switch (index) {
-    case 0:
-      decoding_.setReset = SpreadPlanes(graphics_[0]);
+    case kGraphicsSetReset:
+      graphics_.setReset = value;
+      decoding_.setReset = SpreadPlanes(value);
       break;
-    case 1:
-      decoding_.setResetEnable = SpreadPlanes(graphics_[1]);
+    case kGraphicsEnableSetReset:
+      graphics_.enableSetReset = value;
+      decoding_.setResetEnable = SpreadPlanes(value);
       break;
-    case 2:
-      decoding_.colourCompare = SpreadPlanes(graphics_[2]);
+    case kGraphicsColourCompare:
+      graphics_.colourCompare = value;
+      decoding_.colourCompare = SpreadPlanes(value);
       break;
-    case 7:
-      decoding_.colourCare = SpreadPlanes(graphics_[7]);
+    case kGraphicsColourDontCare:
+      graphics_.colourDontCare = value;
+      decoding_.colourCare = SpreadPlanes(value);
       break;
-    case 3:
-      decoding_.function = (graphics_[3] >> 3) & 3;
-      decoding_.rotate = graphics_[3] & 7;
+    case kGraphicsDataRotate:
+      graphics_.dataRotate = value;
+      decoding_.function = (value >> 3) & 3;
+      decoding_.rotate = value & 7;
       break;
-    case 5:
-      decoding_.writeMode = graphics_[5] & 3;
+    case kGraphicsReadMapSelect:
+      graphics_.readMapSelect = value;
+      break;
+    case kGraphicsMode:
+      graphics_.mode = value;
+      decoding_.writeMode = value & 3;
       if (decoding_.writeMode == 3 && !vga()) decoding_.writeMode = 0;  // the EGA has no mode 3
       break;
-    case 6: {
+    case kGraphicsMiscellaneous: {
+      graphics_.miscellaneous = value;
       static constexpr uint32_t kBase[4] = {0xA0000, 0xA0000, 0xB0000, 0xB8000};
       static constexpr uint32_t kSize[4] = {0x20000, 0x10000, 0x8000, 0x8000};
-      const int map = (graphics_[6] >> 2) & 3;
+      const int map = (value >> 2) & 3;
       decoding_.windowBase = kBase[map];
       decoding_.windowSize = kSize[map];
       break;
     }
-    case 8:
-      decoding_.bitMask = graphics_[8] * kEveryPlane;
+    case kGraphicsBitMask:
+      graphics_.bitMask = value;
+      decoding_.bitMask = value * kEveryPlane;
       break;
     default:
       break;
   }
 }
 
+uint8_t EgaVga::GraphicsRegister(uint8_t index) const {
+  switch (index) {
+    case kGraphicsSetReset:
+      return graphics_.setReset;
+    case kGraphicsEnableSetReset:
+      return graphics_.enableSetReset;
+    case kGraphicsColourCompare:
+      return graphics_.colourCompare;
+    case kGraphicsDataRotate:
+      return graphics_.dataRotate;
+    case kGraphicsReadMapSelect:
+      return graphics_.readMapSelect;
+    case kGraphicsMode:
+      return graphics_.mode;
+    case kGraphicsMiscellaneous:
+      return graphics_.miscellaneous;
+    case kGraphicsColourDontCare:
+      return graphics_.colourDontCare;
+    case kGraphicsBitMask:
+      return graphics_.bitMask;
+    default:
+      return 0x00;
+  }
+}
+
+void EgaVga::WriteSequencerRegister(uint8_t index, uint8_t value) {
+  switch (index) {
+    case kSequencerReset:
+      sequencer_.reset = value;
+      break;
+    case kSequencerClockingMode:
+      sequencer_.clockingMode = value;
+      break;
+    case kSequencerMapMask:
+      sequencer_.mapMask = value;
+      break;
+    case kSequencerCharacterMapSelect:
+      sequencer_.characterMapSelect = value;
+      break;
+    case kSequencerMemoryMode:
+      sequencer_.memoryMode = value;
+      UpdateSequencerDecoding();
+      break;
+    default:
+      break;
+  }
+}
+
+uint8_t EgaVga::SequencerRegister(uint8_t index) const {
+  switch (index) {
+    case kSequencerReset:
+      return sequencer_.reset;
+    case kSequencerClockingMode:
+      return sequencer_.clockingMode;
+    case kSequencerMapMask:
+      return sequencer_.mapMask;
+    case kSequencerCharacterMapSelect:
+      return sequencer_.characterMapSelect;
+    case kSequencerMemoryMode:
+      return sequencer_.memoryMode;
+    default:
+      return 0x00;
+  }
+}
+
+void EgaVga::WriteAttributeRegister(uint8_t index, uint8_t value) {
+  if (index < 16) {
+    attributes_.palette[index] = value;
+    return;
+  }
+  switch (index) {
+    case kAttributeModeControl:
+      attributes_.modeControl = value;
+      break;
+    case kAttributeOverscan:
+      attributes_.overscan = value;
+      break;
+    case kAttributeColourPlaneEnable:
+      attributes_.colourPlaneEnable = value;
+      break;
+    case kAttributeHorizontalPanning:
+      attributes_.horizontalPanning = value;
+      break;
+    case kAttributeColourSelect:
+      attributes_.colourSelect = value;
+      break;
+    default:
+      break;
+  }
+}
+
+uint8_t EgaVga::AttributeRegister(uint8_t index) const {
+  if (index < 16) return attributes_.palette[index];
+  switch (index) {
+    case kAttributeModeControl:
+      return attributes_.modeControl;
+    case kAttributeOverscan:
+      return attributes_.overscan;
+    case kAttributeColourPlaneEnable:
+      return attributes_.colourPlaneEnable;
+    case kAttributeHorizontalPanning:
+      return attributes_.horizontalPanning;
+    case kAttributeColourSelect:
+      return attributes_.colourSelect;
+    default:
+      return 0x00;
+  }
+}
+
 void EgaVga::UpdateSequencerDecoding() {
-  const uint8_t memoryMode = sequencer_[4];
+  const uint8_t memoryMode = sequencer_.memoryMode;
   decoding_.addressing = vga() && (memoryMode & 0x08) ? Addressing::kChain4
                          : (memoryMode & 0x04) == 0   ? Addressing::kOddEven
                                                       : Addressing::kSequential;
 }
 
 void EgaVga::UpdateDecoding() {
-  for (int index = 0; index <= 8; ++index) UpdateGraphicsDecoding(index);
+  // Each graphics register written again with what it holds.
+  for (uint8_t index = kGraphicsSetReset; index <= kGraphicsBitMask; ++index) {
+    WriteGraphicsRegister(index, GraphicsRegister(index));
+  }
   UpdateSequencerDecoding();
 }
 
@@ -130,7 +260,7 @@ bool EgaVga::Decodes(uint32_t address) const {
 
 inline EgaVga::Target EgaVga::Locate(uint32_t offset) const {
   Target target;
-  const uint8_t mapMask = sequencer_[2] & 0x0F;
+  const uint8_t mapMask = sequencer_.mapMask & 0x0F;
   switch (decoding_.addressing) {
     case Addressing::kChain4:
       target.position = offset & (kPlaneSize - 4);
@@ -140,13 +270,13 @@ inline EgaVga::Target EgaVga::Locate(uint32_t offset) const {
     case Addressing::kOddEven:  // the address's low bit picks the plane
       target.position = offset & (kPlaneSize - 2);
       target.writePlanes = mapMask & ((offset & 1) ? 0x0A : 0x05);
-      target.readPlane =
-          (graphics_[5] & 0x10) ? ((graphics_[4] & 2) | (offset & 1)) : (graphics_[4] & 3);
+      target.readPlane = (graphics_.mode & 0x10) ? ((graphics_.readMapSelect & 2) | (offset & 1))
+                                                 : (graphics_.readMapSelect & 3);
       break;
     case Addressing::kSequential:
       target.position = offset & (kPlaneSize - 1);
       target.writePlanes = mapMask;
-      target.readPlane = graphics_[4] & 3;
+      target.readPlane = graphics_.readMapSelect & 3;
       break;
   }
   return target;
@@ -161,7 +291,7 @@ inline void EgaVga::LoadLatches(uint32_t position, uint8_t latches[4]) const {
 }
 
 inline uint8_t EgaVga::ReadResult(const Target& target, const uint8_t latches[4]) const {
-  if ((graphics_[5] & 0x08) == 0) return latches[target.readPlane];
+  if ((graphics_.mode & kReadMode1) == 0) return latches[target.readPlane];
   // Read mode 1: a 1 for each pixel whose colour matches the colour compare
   // register in every plane the colour don't care register keeps.
   uint32_t differ = (PlaneWord(latches) ^ decoding_.colourCompare) & decoding_.colourCare;
@@ -262,12 +392,12 @@ void EgaVga::WriteSpan(uint32_t address, uint32_t count, uint32_t step, uint8_t 
                                                                             : 0;
   uint32_t offset;
   if (count == 0 || (step & planeBits) != 0 || !WindowOffset(address, &offset)) {
-    Adapter::WriteSpan(address, count, step, value);
+    DisplayCard::WriteSpan(address, count, step, value);
     return;
   }
   const Target target = Locate(offset);
   if (target.position + uint64_t{count - 1} * step >= kPlaneSize) {
-    Adapter::WriteSpan(address, count, step, value);
+    DisplayCard::WriteSpan(address, count, step, value);
     return;
   }
   const uint32_t written = WrittenWord(value);
@@ -296,11 +426,11 @@ bool EgaVga::DecodesPort(uint16_t port) const {
   constexpr uint16_t kVgaPorts = 0xFFFF & ~(1u << 0xB) & ~(1u << 0xD);
   constexpr uint16_t kEgaPorts = (1u << 0x0) | (1u << 0x2) | (1u << 0x4) | (1u << 0x5) |
                                  (1u << 0xA) | (1u << 0xC) | (1u << 0xE) | (1u << 0xF);
-  const unsigned index = port - 0x3C0u;
+  const unsigned index = port - unsigned{kAttributeController};
   if (index < 16) return (((vga() ? kVgaPorts : kEgaPorts) >> index) & 1) != 0;
   const uint16_t base = CrtcPort();
-  if (port == base || port == base + 1 || port == base + 6) return true;
-  if (port == 0x3D8 || port == 0x3D9) return colourPorts() && cgaCompatible();
+  if (port == base || port == base + 1 || port == StatusPort()) return true;
+  if (port == kCgaModeControl || port == kCgaColourSelect) return colourPorts() && cgaCompatible();
   return false;
 }
 
@@ -308,7 +438,7 @@ uint8_t EgaVga::In(uint16_t port) {
   const uint16_t base = CrtcPort();
   if (port == base) return vga() ? crtc_.index() : 0xFF;
   if (port == base + 1) return crtc_.ReadData();
-  if (port == base + 6) {
+  if (port == StatusPort()) {
     attributeFlipFlop_ = false;
     beam_.Advance();
     return static_cast<uint8_t>((beam_.horizontal() || beam_.vertical() ? 0x01 : 0) |
@@ -317,32 +447,32 @@ uint8_t EgaVga::In(uint16_t port) {
   if (!vga()) {
     // The EGA's registers are write-only; input status 0 has the switch
     // sense line in bit 4.
-    return port == 0x3C2 ? 0x10 : 0xFF;
+    return port == kMiscOutput ? 0x10 : 0xFF;
   }
   switch (port) {
-    case 0x3C0:
+    case kAttributeController:
       return attributeIndex_;
-    case 0x3C1:
-      return attribute_[attributeIndex_ & 0x1F];
-    case 0x3C2:
+    case kAttributeRead:
+      return AttributeRegister(attributeIndex_ & 0x1F);
+    case kMiscOutput:  // input status 0
       return 0x10;
-    case 0x3C3:
+    case kVideoSubsystemEnable:
       return 0x01;
-    case 0x3C4:
+    case kSequencerIndex:
       return sequencerIndex_;
-    case 0x3C5:
-      return sequencer_[sequencerIndex_ & 7];
-    case 0x3C6:
-    case 0x3C7:
-    case 0x3C8:
-    case 0x3C9:
+    case kSequencerData:
+      return SequencerRegister(sequencerIndex_);
+    case kDacPelMask:
+    case kDacReadIndex:
+    case kDacWriteIndex:
+    case kDacData:
       return dac_.In(port);
-    case 0x3CC:
+    case kMiscOutputRead:
       return misc_;
-    case 0x3CE:
+    case kGraphicsIndex:
       return graphicsIndex_;
-    case 0x3CF:
-      return graphics_[graphicsIndex_ & 15];
+    case kGraphicsData:
+      return GraphicsRegister(graphicsIndex_);
     default:
       return 0xFF;
   }
@@ -351,48 +481,46 @@ uint8_t EgaVga::In(uint16_t port) {
 void EgaVga::Out(uint16_t port, uint8_t value) {
   // The graphics controller first: programs drawing dots write it all the
   // time (both cards decode it).
-  if (port == 0x3CF) {
-    if (graphicsIndex_ <= 8) graphics_[graphicsIndex_] = value;
-    UpdateGraphicsDecoding(graphicsIndex_);
+  if (port == kGraphicsData) {
+    WriteGraphicsRegister(graphicsIndex_, value);
     NoteChange();
     return;
   }
-  if (port == 0x3CE) {
+  if (port == kGraphicsIndex) {
     graphicsIndex_ = value & 0x0F;
     return;
   }
   if (!DecodesPort(port)) return;
   switch (port) {
-    case 0x3D8:
+    case kCgaModeControl:
       cgaModeControl_ = value;
       break;
-    case 0x3D9:
+    case kCgaColourSelect:
       cgaColourSelect_ = value;
       break;
-    case 0x3C0:
+    case kAttributeController:
       if (!attributeFlipFlop_) {
         attributeIndex_ = value & 0x3F;
-      } else if ((attributeIndex_ & 0x1F) <= 0x14) {
-        attribute_[attributeIndex_ & 0x1F] = value;
+      } else {
+        WriteAttributeRegister(attributeIndex_ & 0x1F, value);
       }
       attributeFlipFlop_ = !attributeFlipFlop_;
       break;
-    case 0x3C2:
+    case kMiscOutput:
       misc_ = value;
       break;
-    case 0x3C4:
+    case kSequencerIndex:
       sequencerIndex_ = value & 7;
       return;
-    case 0x3C5:
-      if (sequencerIndex_ <= 4) sequencer_[sequencerIndex_] = value;
-      if (sequencerIndex_ == 4) UpdateSequencerDecoding();
+    case kSequencerData:
+      WriteSequencerRegister(sequencerIndex_, value);
       break;
-    case 0x3C6:
-    case 0x3C9:
+    case kDacPelMask:
+    case kDacData:
       dac_.Out(port, value);
       break;
-    case 0x3C7:
-    case 0x3C8:
+    case kDacReadIndex:
+    case kDacWriteIndex:
       // Index writes change nothing on the screen.
       dac_.Out(port, value);
       return;
@@ -517,62 +645,64 @@ void EgaVga::ProgramMode(int mode, bool clearMemory) {
 
   misc_ = (monochromeDisplay() || monochromeMode) ? 0xA6 : 0x63;
 
-  sequencer_[0] = 0x03;
-  sequencer_[1] = (text && (vga() || mode == 7)) ? 0x00 : 0x01;  // 9-dot or 8-dot characters
-  sequencer_[3] = 0x00;
-  uint8_t gcMode = 0x00, gcMisc = 0x05, dontCare = 0x0F;
+  sequencer_.reset = 0x03;
+  // 9-dot or 8-dot characters
+  sequencer_.clockingMode = (text && (vga() || mode == 7)) ? 0x00 : 0x01;
+  sequencer_.characterMapSelect = 0x00;
+  GraphicsRegisters graphics;
+  graphics.miscellaneous = 0x05;
+  graphics.colourDontCare = 0x0F;
   switch (info->layout) {
     case ModeLayout::kText:
-      sequencer_[2] = 0x03, sequencer_[4] = 0x02;
-      gcMode = 0x10, gcMisc = mode == 7 ? 0x0A : 0x0E, dontCare = 0x00;
+      sequencer_.mapMask = 0x03, sequencer_.memoryMode = 0x02;
+      graphics.mode = 0x10, graphics.miscellaneous = mode == 7 ? 0x0A : 0x0E;
+      graphics.colourDontCare = 0x00;
       break;
     case ModeLayout::kCga:
       if (mode == 6) {
-        sequencer_[2] = 0x01, sequencer_[4] = 0x06;
-        gcMode = 0x00, gcMisc = 0x0D;
+        sequencer_.mapMask = 0x01, sequencer_.memoryMode = 0x06;
+        graphics.mode = 0x00, graphics.miscellaneous = 0x0D;
       } else {
-        sequencer_[2] = 0x03, sequencer_[4] = 0x02;
-        gcMode = 0x30, gcMisc = 0x0F;
+        sequencer_.mapMask = 0x03, sequencer_.memoryMode = 0x02;
+        graphics.mode = 0x30, graphics.miscellaneous = 0x0F;
       }
-      dontCare = 0x00;
+      graphics.colourDontCare = 0x00;
       break;
     case ModeLayout::kPlanar:
-      sequencer_[2] = 0x0F, sequencer_[4] = 0x06;
+      sequencer_.mapMask = 0x0F, sequencer_.memoryMode = 0x06;
       break;
     case ModeLayout::kLinear256:
-      sequencer_[2] = 0x0F, sequencer_[4] = 0x0E;
-      gcMode = 0x40;
+      sequencer_.mapMask = 0x0F, sequencer_.memoryMode = 0x0E;
+      graphics.mode = 0x40;
       break;
   }
-  std::memset(graphics_, 0, sizeof graphics_);
-  graphics_[5] = gcMode;
-  graphics_[6] = gcMisc;
-  graphics_[7] = dontCare;
-  graphics_[8] = 0xFF;
-  graphicsIndex_ = 8;  // the ROM loads the registers in order
+  graphics.bitMask = 0xFF;
+  graphics_ = graphics;
+  graphicsIndex_ = kGraphicsBitMask;  // the ROM loads the registers in order
 
   const uint8_t* palette = (monochromeDisplay() && !vga()) || monochromeMode ? kPaletteMono
                            : (!vga() && lines200)                            ? kPalette200
                                                                              : kPalette350;
-  std::memcpy(attribute_, palette, 16);
+  std::memcpy(attributes_.palette, palette, 16);
   uint8_t attributeMode = 0x01;
   if (text)
     attributeMode = static_cast<uint8_t>(0x08 | (vga() ? 0x04 : 0x00) | (mode == 7 ? 0x06 : 0));
   if (info->layout == ModeLayout::kLinear256) attributeMode = 0x41;
-  attribute_[0x10] = attributeMode;
-  attribute_[0x11] = 0x00;
-  attribute_[0x12] = mode == 15 ? 0x05 : mode == 17 ? 0x01 : 0x0F;
-  attribute_[0x13] = 0x00;
-  attribute_[0x14] = 0x00;
+  attributes_.modeControl = attributeMode;
+  attributes_.overscan = 0x00;
+  attributes_.colourPlaneEnable = mode == 15 ? 0x05 : mode == 17 ? 0x01 : 0x0F;
+  attributes_.horizontalPanning = 0x00;
+  attributes_.colourSelect = 0x00;
   attributeIndex_ = 0x20;
   attributeFlipFlop_ = false;
 
   for (int r = 0; r < 25; ++r) crtc_.set(r, 0);
-  crtc_.set(1, static_cast<uint8_t>(info->columns - 1));
-  crtc_.set(9, static_cast<uint8_t>(text ? charHeight - 1 : (info->height == 200 ? 1 : 0)));
-  crtc_.set(10, static_cast<uint8_t>(charHeight - 2));
-  crtc_.set(11, static_cast<uint8_t>(charHeight - 1));
-  crtc_.set(20, static_cast<uint8_t>(charHeight - 1));  // underline location
+  crtc_.set(kCrtcHorizontalDisplayed, static_cast<uint8_t>(info->columns - 1));
+  crtc_.set(kCrtcMaximumScanLine,
+            static_cast<uint8_t>(text ? charHeight - 1 : (info->height == 200 ? 1 : 0)));
+  crtc_.set(kCrtcCursorStart, static_cast<uint8_t>(charHeight - 2));
+  crtc_.set(kCrtcCursorEnd, static_cast<uint8_t>(charHeight - 1));
+  crtc_.set(kCrtcUnderlineLocation, static_cast<uint8_t>(charHeight - 1));
 
   if (vga()) {
     LoadDefaultDac(info->layout == ModeLayout::kLinear256 ? DacSet::k256Colours
@@ -605,11 +735,11 @@ Rgb EgaVga::DacColour(int index) const {
 }
 
 Rgb EgaVga::ColourOf(int value) const {
-  const uint8_t entry = attribute_[value & 15];
+  const uint8_t entry = attributes_.palette[value & 15];
   if (vga()) {
-    const uint8_t select = attribute_[0x14];
-    const int index = (attribute_[0x10] & 0x80) ? ((select & 0x0F) << 4) | (entry & 0x0F)
-                                                : ((select & 0x0C) << 4) | (entry & 0x3F);
+    const uint8_t select = attributes_.colourSelect;
+    const int index = (attributes_.modeControl & 0x80) ? ((select & 0x0F) << 4) | (entry & 0x0F)
+                                                       : ((select & 0x0C) << 4) | (entry & 0x3F);
     return DacColour(index);
   }
   if (monochromeDisplay()) {
@@ -662,16 +792,16 @@ void EgaVga::ScanOutText(IndexedPicture* picture) const {
   TextScreen screen;
   screen.columns = info->columns;
   screen.rows = info->rows;
-  screen.cellWidth = (sequencer_[1] & 1) ? 8 : 9;
+  screen.cellWidth = (sequencer_.clockingMode & 1) ? 8 : 9;
   // The cell size is the mode's: a program that loads other timing values
   // into the CRT controller (the Hercules table, say) garbles a real screen
   // but does not change the size of the picture here.
   screen.cellHeight = CharacterHeight(mode_);
   screen.glyphs = plane(2);
   screen.glyphStride = 32;
-  screen.blink = (attribute_[0x10] & 0x08) != 0;
-  screen.monochrome = (attribute_[0x10] & 0x02) != 0;
-  screen.underlineRow = std::min(crtc_.reg(20) & 0x1F, screen.cellHeight - 1);
+  screen.blink = (attributes_.modeControl & 0x08) != 0;
+  screen.monochrome = (attributes_.modeControl & 0x02) != 0;
+  screen.underlineRow = std::min(crtc_.reg(kCrtcUnderlineLocation) & 0x1F, screen.cellHeight - 1);
   screen.characters = characters.data();
   screen.attributes = attributes.data();
   Rgb colours[16];
@@ -702,7 +832,7 @@ void EgaVga::ScanOutPlanar(IndexedPicture* picture) const {
   const int bytesPerRow = info->width / 8;
   const uint32_t start = crtc_.startAddress();
   // The colour plane enable register drops the planes it does not enable.
-  const uint64_t enabled = (attribute_[0x12] & 0x0F) * kEveryByte;
+  const uint64_t enabled = (attributes_.colourPlaneEnable & 0x0F) * kEveryByte;
   const uint8_t* planes[4] = {plane(0), plane(1), plane(2), plane(3)};
   uint8_t* dots = picture->dots.data();
   for (int y = 0; y < info->height; ++y) {

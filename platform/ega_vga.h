@@ -21,15 +21,56 @@
 #include <array>
 #include <vector>
 
-#include "platform/adapter.h"
 #include "platform/colour_dac.h"
 #include "platform/crtc6845.h"
+#include "platform/display_card.h"
+#include "platform/video_ports.h"
 
 namespace platform {
 
 struct Rgb;
 
-class EgaVga final : public Adapter {
+// The sequencer's registers (3C4h/3C5h), in index order (0 to 4; the
+// indexes 5 to 7 hold nothing and read 00h).
+struct SequencerRegisters {
+  uint8_t reset = 0;
+  uint8_t clockingMode = 0;  // bit 0: characters 8 dots wide, not 9
+  uint8_t mapMask = 0;       // bits 0-3: the planes a processor write may change
+  uint8_t characterMapSelect = 0;
+  uint8_t memoryMode = 0;  // bit 2: planes side by side (not odd/even); bit 3: chain 4 (VGA)
+  bool operator==(const SequencerRegisters&) const = default;
+};
+
+// The graphics controller's registers (3CEh/3CFh), in index order (0 to 8;
+// the indexes 9 to 15 hold nothing and read 00h).
+struct GraphicsRegisters {
+  uint8_t setReset = 0;
+  uint8_t enableSetReset = 0;
+  uint8_t colourCompare = 0;
+  uint8_t dataRotate = 0;  // bits 0-2: the rotate count; bits 3-4: the function
+  uint8_t readMapSelect = 0;
+  uint8_t mode = 0;           // bits 0-1: write mode; bit 3: read mode; bit 4: odd/even reads
+  uint8_t miscellaneous = 0;  // bits 2-3: the memory window
+  uint8_t colourDontCare = 0;
+  uint8_t bitMask = 0;
+  bool operator==(const GraphicsRegisters&) const = default;
+};
+
+// The attribute controller's registers (3C0h), in index order (0 to 14h;
+// the indexes 15h to 1Fh hold nothing and read 00h).
+struct AttributeRegisters {
+  uint8_t palette[16] = {};
+  // 10h: bit 1 monochrome, bit 3 blink; bit 7: the colour select register
+  // gives bits 4-5 of the DAC index too.
+  uint8_t modeControl = 0;
+  uint8_t overscan = 0;
+  uint8_t colourPlaneEnable = 0;  // bits 0-3: the planes that reach the picture
+  uint8_t horizontalPanning = 0;
+  uint8_t colourSelect = 0;  // VGA: the DAC index's top bits
+  bool operator==(const AttributeRegisters&) const = default;
+};
+
+class EgaVga final : public DisplayCard {
  public:
   explicit EgaVga(const CardConfig& config);
 
@@ -46,16 +87,16 @@ class EgaVga final : public Adapter {
   int ModeForRequest(int requested) const override;
   int CharacterHeight(int mode) const override;
   void ProgramMode(int mode, bool clearMemory) override;
-  uint16_t CrtcPort() const override { return colourPorts() ? 0x3D4 : 0x3B4; }
+  uint16_t CrtcPort() const override { return colourPorts() ? kColourCrtcIndex : kMonoCrtcIndex; }
 
   void ScanOut(IndexedPicture* picture) const override;
   const uint8_t* Plane(int index) const override { return plane(index & 3); }
 
   uint8_t latch(int plane) const { return latches_[plane & 3]; }
-  uint8_t graphicsRegister(int index) const { return graphics_[index & 15]; }
+  const SequencerRegisters& sequencer() const { return sequencer_; }
+  const GraphicsRegisters& graphics() const { return graphics_; }
   uint8_t graphicsIndex() const { return graphicsIndex_; }
-  uint8_t sequencerRegister(int index) const { return sequencer_[index & 7]; }
-  uint8_t attributeRegister(int index) const { return attribute_[index & 31]; }
+  const AttributeRegisters& attributes() const { return attributes_; }
   int mode() const { return mode_; }
 
  private:
@@ -85,12 +126,22 @@ class EgaVga final : public Adapter {
     uint32_t colourCare = 0;  // the colour don't care register: the planes compared
   };
   void UpdateDecoding();
-  void UpdateGraphicsDecoding(int index);  // after graphics register `index` changed
   void UpdateSequencerDecoding();
+
+  // The registers behind the index ports, by index, as the ports reach
+  // them. A write to a graphics or sequencer register also brings the
+  // decoding up to date; writes to the indexes that hold nothing are lost.
+  void WriteSequencerRegister(uint8_t index, uint8_t value);
+  uint8_t SequencerRegister(uint8_t index) const;
+  void WriteGraphicsRegister(uint8_t index, uint8_t value);
+  uint8_t GraphicsRegister(uint8_t index) const;
+  void WriteAttributeRegister(uint8_t index, uint8_t value);
+  uint8_t AttributeRegister(uint8_t index) const;
 
   bool vga() const { return kind() == CardKind::kVga; }
   bool monochromeDisplay() const;
   bool colourPorts() const { return (misc_ & 1) != 0; }
+  uint16_t StatusPort() const { return colourPorts() ? kColourStatus : kMonoStatus; }
   bool cgaCompatible() const { return mode_ >= 4 && mode_ <= 6; }
   bool WindowOffset(uint32_t address, uint32_t* offset) const;
   Target Locate(uint32_t offset) const;
@@ -122,12 +173,12 @@ class EgaVga final : public Adapter {
   Decoding decoding_;
   uint8_t latches_[4] = {};
   uint8_t sequencerIndex_ = 0;
-  uint8_t sequencer_[8] = {};
+  SequencerRegisters sequencer_;
   uint8_t graphicsIndex_ = 0;
-  uint8_t graphics_[16] = {};
+  GraphicsRegisters graphics_;
   uint8_t attributeIndex_ = 0;
   bool attributeFlipFlop_ = false;  // set: the next 3C0h write is data
-  uint8_t attribute_[32] = {};
+  AttributeRegisters attributes_;
   uint8_t misc_ = 0;
   Crtc6845 crtc_;
   BeamClock beam_;

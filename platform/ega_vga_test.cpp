@@ -7,8 +7,8 @@
 #include "platform/machine.h"
 #include "platform/memory.h"
 #include "platform/ports.h"
+#include "platform/system_bus.h"
 #include "platform/testing/machine_by_name.h"
-#include "platform/video.h"
 
 namespace platform {
 namespace {
@@ -17,10 +17,10 @@ constexpr uint8_t kBackground = 1;
 constexpr uint8_t kForeground = 14;
 
 int PixelColour(int x, int y) {
-  const Video& video = CurrentMachine().video();
+  const SystemBus& bus = CurrentMachine().bus();
   const int at = y * 80 + x / 8;
   int colour = 0;
-  for (int p = 0; p < 4; ++p) colour |= ((video.Plane(p)[at] >> (7 - x % 8)) & 1) << p;
+  for (int p = 0; p < 4; ++p) colour |= ((bus.Plane(p)[at] >> (7 - x % 8)) & 1) << p;
   return colour;
 }
 
@@ -132,16 +132,16 @@ TEST(GraphicsController, WriteModeZeroHonoursSetResetRotateFunctionAndMapMask) {
   Machine& machine = InstallMachineByName("ega");
   CallVideo(16);  // write mode 0, bit mask FFh, all planes
   PokeByte(0xA000, 0, 0xF0);
-  for (int p = 0; p < 4; ++p) EXPECT_EQ(machine.video().Plane(p)[0], 0xF0);
+  for (int p = 0; p < 4; ++p) EXPECT_EQ(machine.bus().Plane(p)[0], 0xF0);
   // Set/reset for planes 0 and 1 (set/reset value 1: plane 0 ones, plane 1 zeros).
   Out(0x3CE, 0);
   Out(0x3CF, 0x01);
   Out(0x3CE, 1);
   Out(0x3CF, 0x03);
   PokeByte(0xA000, 1, 0x0F);
-  EXPECT_EQ(machine.video().Plane(0)[1], 0xFF);
-  EXPECT_EQ(machine.video().Plane(1)[1], 0x00);
-  EXPECT_EQ(machine.video().Plane(2)[1], 0x0F);
+  EXPECT_EQ(machine.bus().Plane(0)[1], 0xFF);
+  EXPECT_EQ(machine.bus().Plane(1)[1], 0x00);
+  EXPECT_EQ(machine.bus().Plane(2)[1], 0x0F);
   Out(0x3CF, 0x00);
   // Rotate by 4 and XOR with the latches, plane 2 only through the map mask.
   Out(0x3C4, 2);
@@ -152,10 +152,10 @@ TEST(GraphicsController, WriteModeZeroHonoursSetResetRotateFunctionAndMapMask) {
   PokeByte(0xA000, 2, 0x3C);
   PeekByte(0xA000, 2);  // latches: plane 2 = C3h
   PokeByte(0xA000, 2, 0x3C);
-  EXPECT_EQ(machine.video().Plane(2)[2], 0x00);
-  EXPECT_EQ(machine.video().Plane(3)[2], 0x00);
+  EXPECT_EQ(machine.bus().Plane(2)[2], 0x00);
+  EXPECT_EQ(machine.bus().Plane(3)[2], 0x00);
   PokeByte(0xA000, 2, 0x0F);  // the latches still hold C3h: F0h XOR C3h
-  EXPECT_EQ(machine.video().Plane(2)[2], 0x33);
+  EXPECT_EQ(machine.bus().Plane(2)[2], 0x33);
   // Read mode 0 returns the selected plane.
   Out(0x3CE, 4);
   Out(0x3CF, 2);
@@ -166,11 +166,11 @@ TEST(GraphicsController, OnlyTheProcessorsReadsLoadTheLatches) {
   Machine& machine = InstallMachineByName("vga");
   EnterPlanarMode(18, 30);
   PutPixel(0, 0, 5);
-  const auto& ega = static_cast<const EgaVga&>(machine.video().card(0));
+  const auto& ega = static_cast<const EgaVga&>(machine.bus().card(0));
   PeekByte(0xA000, 100);  // background everywhere
   EXPECT_EQ(ega.latch(0), 0xFF);
   EXPECT_EQ(ega.latch(2), 0x00);
-  machine.video().Peek(0xA0000);  // the host's look leaves them alone
+  machine.bus().Peek(0xA0000);  // the host's look leaves them alone
   EXPECT_EQ(ega.latch(2), 0x00);
   PeekByte(0xA000, 0);
   EXPECT_EQ(ega.latch(2), 0x80);
@@ -185,11 +185,11 @@ TEST(GraphicsController, TextModesPutCharactersAndAttributesOnPlanesZeroAndOne) 
     PokeByte(segment, 161, 0x1E);
     EXPECT_EQ(PeekByte(segment, 160), 'K');
     EXPECT_EQ(PeekByte(segment, 161), 0x1E);
-    EXPECT_EQ(machine.video().Plane(0)[160], 'K');
-    EXPECT_EQ(machine.video().Plane(1)[160], 0x1E);
+    EXPECT_EQ(machine.bus().Plane(0)[160], 'K');
+    EXPECT_EQ(machine.bus().Plane(1)[160], 0x1E);
     // The character generator holds the font in plane 2.
     uint8_t glyph = 0;
-    for (int row = 0; row < 32; ++row) glyph |= machine.video().Plane(2)['K' * 32 + row];
+    for (int row = 0; row < 32; ++row) glyph |= machine.bus().Plane(2)['K' * 32 + row];
     EXPECT_NE(glyph, 0);
   }
 }
@@ -218,8 +218,88 @@ TEST(GraphicsController, ModeNineteenChainsFourPlanes) {
   PokeByte(0xA000, 63999, 0x44);
   EXPECT_EQ(PeekByte(0xA000, 5), 0x33);
   EXPECT_EQ(PeekByte(0xA000, 63999), 0x44);
-  EXPECT_EQ(machine.video().Plane(1)[4], 0x33);
-  EXPECT_EQ(machine.video().Plane(3)[63996], 0x44);
+  EXPECT_EQ(machine.bus().Plane(1)[4], 0x33);
+  EXPECT_EQ(machine.bus().Plane(3)[63996], 0x44);
+}
+
+// A value for each register index that no other index gets.
+uint8_t RegisterValue(int index) { return static_cast<uint8_t>(0xA0 + 3 * index); }
+
+// Writes RegisterValue(i) to every index of the three register files, the
+// unused indexes too, through the ports.
+void WriteEveryRegister() {
+  for (int i = 0; i < 8; ++i) {
+    Out(0x3C4, static_cast<uint8_t>(i));
+    Out(0x3C5, RegisterValue(i));
+  }
+  for (int i = 0; i < 16; ++i) {
+    Out(0x3CE, static_cast<uint8_t>(i));
+    Out(0x3CF, RegisterValue(i));
+  }
+  for (int i = 0; i < 32; ++i) {
+    In(0x3DA);  // the next 3C0h write is an index
+    Out(0x3C0, static_cast<uint8_t>(i));
+    Out(0x3C0, RegisterValue(i));
+  }
+}
+
+TEST(RegisterFiles, EachIndexKeepsItsOwnValueAndTheUnusedOnesReadZeroOnTheVga) {
+  InstallMachineByName("vga");
+  WriteEveryRegister();
+  for (int i = 0; i < 8; ++i) {
+    Out(0x3C4, static_cast<uint8_t>(i));
+    EXPECT_EQ(In(0x3C5), i <= 4 ? RegisterValue(i) : 0x00) << "sequencer " << i;
+  }
+  for (int i = 0; i < 16; ++i) {
+    Out(0x3CE, static_cast<uint8_t>(i));
+    EXPECT_EQ(In(0x3CF), i <= 8 ? RegisterValue(i) : 0x00) << "graphics " << i;
+  }
+  for (int i = 0; i < 32; ++i) {
+    In(0x3DA);
+    Out(0x3C0, static_cast<uint8_t>(i));
+    EXPECT_EQ(In(0x3C1), i <= 0x14 ? RegisterValue(i) : 0x00) << "attribute " << i;
+  }
+}
+
+TEST(RegisterFiles, TheEgasRegistersAreWriteOnly) {
+  InstallMachineByName("ega");
+  WriteEveryRegister();
+  for (uint16_t port : {0x3C1, 0x3C4, 0x3C5, 0x3CE, 0x3CF}) {
+    EXPECT_EQ(In(port), 0xFF) << std::hex << port;
+  }
+}
+
+// The named registers are the ones the hardware has at each index.
+TEST(RegisterFiles, EachIndexIsTheRegisterOfItsName) {
+  for (const char* name : {"vga", "ega"}) {
+    SCOPED_TRACE(name);
+    Machine& machine = InstallMachineByName(name);
+    WriteEveryRegister();
+    const auto& card = static_cast<const EgaVga&>(machine.bus().card(0));
+    const SequencerRegisters& sequencer = card.sequencer();
+    EXPECT_EQ(sequencer.reset, RegisterValue(0));
+    EXPECT_EQ(sequencer.clockingMode, RegisterValue(1));
+    EXPECT_EQ(sequencer.mapMask, RegisterValue(2));
+    EXPECT_EQ(sequencer.characterMapSelect, RegisterValue(3));
+    EXPECT_EQ(sequencer.memoryMode, RegisterValue(4));
+    const GraphicsRegisters& graphics = card.graphics();
+    EXPECT_EQ(graphics.setReset, RegisterValue(0));
+    EXPECT_EQ(graphics.enableSetReset, RegisterValue(1));
+    EXPECT_EQ(graphics.colourCompare, RegisterValue(2));
+    EXPECT_EQ(graphics.dataRotate, RegisterValue(3));
+    EXPECT_EQ(graphics.readMapSelect, RegisterValue(4));
+    EXPECT_EQ(graphics.mode, RegisterValue(5));
+    EXPECT_EQ(graphics.miscellaneous, RegisterValue(6));
+    EXPECT_EQ(graphics.colourDontCare, RegisterValue(7));
+    EXPECT_EQ(graphics.bitMask, RegisterValue(8));
+    const AttributeRegisters& attributes = card.attributes();
+    for (int i = 0; i < 16; ++i) EXPECT_EQ(attributes.palette[i], RegisterValue(i)) << i;
+    EXPECT_EQ(attributes.modeControl, RegisterValue(0x10));
+    EXPECT_EQ(attributes.overscan, RegisterValue(0x11));
+    EXPECT_EQ(attributes.colourPlaneEnable, RegisterValue(0x12));
+    EXPECT_EQ(attributes.horizontalPanning, RegisterValue(0x13));
+    EXPECT_EQ(attributes.colourSelect, RegisterValue(0x14));
+  }
 }
 
 }  // namespace

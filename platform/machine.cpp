@@ -4,16 +4,16 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/adapter.h"
 #include "platform/bios_data.h"
 #include "platform/bios_video.h"
-#include "platform/console_device.h"
+#include "platform/display_card.h"
 #include "platform/dos_services.h"
 #include "platform/fonts.h"
 #include "platform/heap_pool.h"
 #include "platform/keyboard.h"
 #include "platform/memory.h"
-#include "platform/video.h"
+#include "platform/system_bus.h"
+#include "platform/text_console_device.h"
 
 namespace platform {
 
@@ -28,7 +28,7 @@ int StartMode(const CardConfig& card) { return IsMonochromeCard(card) ? 7 : 3; }
 // font, both cards programmed, and the first card in its start mode through
 // the BIOS (so the data area describes it).
 void PowerOn(Machine& machine) {
-  Video& video = machine.video();
+  SystemBus& bus = machine.bus();
   const MachineConfig& config = machine.config();
 
   // Diskette drive, one printer; bits 4-5 the display in use.
@@ -37,11 +37,11 @@ void PowerOn(Machine& machine) {
   SetBdaWord(machine, bda::kEquipment, equipment);
   SetBdaWord(machine, bda::kMemorySize, 640);
 
-  std::memcpy(video.ram() + LinearAddress(kRomFontSegment, kRomFontOffset), kFont8x8, 128 * 8);
-  video.ram()[0xFFFFE] = 0xFC;  // model byte: PC/AT class
+  std::memcpy(bus.ram() + LinearAddress(kRomFontSegment, kRomFontOffset), kFont8x8, 128 * 8);
+  bus.ram()[0xFFFFE] = 0xFC;  // model byte: PC/AT class
 
-  for (int i = 1; i < video.cardCount(); ++i) {
-    video.card(i).ProgramMode(StartMode(config.cards[i]), true);
+  for (int i = 1; i < bus.cardCount(); ++i) {
+    bus.card(i).ProgramMode(StartMode(config.cards[i]), true);
   }
   Registers regs;
   regs.ax = static_cast<uint16_t>(config.cards.empty() ? 3 : StartMode(config.cards[0]));
@@ -52,10 +52,10 @@ void PowerOn(Machine& machine) {
 
 Machine::Machine(const MachineConfig& config)
     : config_(config),
-      video_(std::make_unique<Video>(config)),
+      bus_(std::make_unique<SystemBus>(config)),
       keyboard_(std::make_unique<Keyboard>(*this)) {
   PowerOn(*this);
-  console_ = std::make_unique<ConsoleDevice>(*this);
+  textConsole_ = std::make_unique<TextConsoleDevice>(*this);
   dos_ = std::make_unique<DosServices>(*this);
   heap_ = std::make_unique<HeapPool>(*this);
 }
@@ -84,7 +84,7 @@ Machine& InstallMachine(const MachineConfig& config) {
 }
 
 uint8_t BdaByte(const Machine& machine, uint16_t offset) {
-  return machine.video().ram()[0x400 + offset];
+  return machine.bus().ram()[LinearAddress(kBiosDataSegment, offset)];
 }
 
 uint16_t BdaWord(const Machine& machine, uint16_t offset) {
@@ -94,7 +94,7 @@ uint16_t BdaWord(const Machine& machine, uint16_t offset) {
 
 void SetBdaByte(Machine& machine, uint16_t offset, uint8_t value) {
   // Through the bus, so that a change of the equipment word is noticed.
-  machine.video().Write(0x400u + offset, value);
+  machine.bus().Write(LinearAddress(kBiosDataSegment, offset), value);
 }
 
 void SetBdaWord(Machine& machine, uint16_t offset, uint16_t value) {

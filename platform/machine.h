@@ -11,11 +11,11 @@
 namespace platform {
 
 class MachineHost;
-class Video;          // video.h: memory map, port bus and the fitted adapters
-class Keyboard;       // keyboard.h: the BIOS key buffer
-class ConsoleDevice;  // console_device.h: the console library's state
-class DosServices;    // dos_services.h: files, the printer device, I/O status
-class HeapPool;       // heap_pool.h: the run time's heap
+class SystemBus;          // system_bus.h: memory map, port bus and the fitted cards
+class Keyboard;           // keyboard.h: the BIOS key buffer
+class TextConsoleDevice;  // text_console_device.h: the console library's state
+class DosServices;        // dos_services.h: files, the printer device, I/O status
+class HeapPool;           // heap_pool.h: the run time's heap
 
 struct PortAccess {
   bool isOut = false;
@@ -37,10 +37,10 @@ class Machine {
   void SetHost(MachineHost* host) { host_ = host; }
   MachineHost* host() const { return host_; }
 
-  Video& video() { return *video_; }
-  const Video& video() const { return *video_; }
+  SystemBus& bus() { return *bus_; }
+  const SystemBus& bus() const { return *bus_; }
   Keyboard& keyboard() { return *keyboard_; }
-  ConsoleDevice& console() { return *console_; }
+  TextConsoleDevice& textConsole() { return *textConsole_; }
   DosServices& dos() { return *dos_; }
   HeapPool& heap() { return *heap_; }
 
@@ -53,9 +53,9 @@ class Machine {
  private:
   MachineConfig config_;
   MachineHost* host_ = nullptr;
-  std::unique_ptr<Video> video_;
+  std::unique_ptr<SystemBus> bus_;
   std::unique_ptr<Keyboard> keyboard_;
-  std::unique_ptr<ConsoleDevice> console_;
+  std::unique_ptr<TextConsoleDevice> textConsole_;
   std::unique_ptr<DosServices> dos_;
   std::unique_ptr<HeapPool> heap_;
   bool portTracing_ = false;

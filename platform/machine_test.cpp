@@ -7,8 +7,8 @@
 #include "platform/bios_data.h"
 #include "platform/fonts.h"
 #include "platform/memory.h"
+#include "platform/system_bus.h"
 #include "platform/testing/machine_by_name.h"
-#include "platform/video.h"
 
 namespace platform {
 namespace {
@@ -69,7 +69,7 @@ TEST(Machine, InstallingReplacesTheCurrentMachine) {
 
 TEST(Machine, NoAdapterStillKeepsTheDataArea) {
   Machine& machine = InstallMachineByName("none");
-  EXPECT_EQ(machine.video().cardCount(), 0);
+  EXPECT_EQ(machine.bus().cardCount(), 0);
   EXPECT_EQ(PeekByte(0x40, 0x49), 3);
   EXPECT_EQ(PeekWord(0x40, 0x4A), 80);
   EXPECT_EQ(PeekByte(0xB800, 0), 0xFF);

@@ -16,7 +16,7 @@ bool HighModes(int mode) { return mode == 17 || mode == 19; }
 }  // namespace
 
 Mcga::Mcga(const CardConfig& config)
-    : Adapter(config),
+    : DisplayCard(config),
       memory_(0x10000, 0),
       crtc_(Crtc6845::kAllRegisters),
       beam_(config.retraceRuns) {
@@ -52,23 +52,24 @@ void Mcga::Write(uint32_t address, uint8_t value) {
 }
 
 bool Mcga::DecodesPort(uint16_t port) const {
-  return port == 0x3D4 || port == 0x3D5 || port == 0x3D8 || port == 0x3D9 || port == 0x3DA ||
-         (port >= 0x3C6 && port <= 0x3C9);
+  return port == kColourCrtcIndex || port == kColourCrtcData || port == kCgaModeControl ||
+         port == kCgaColourSelect || port == kColourStatus ||
+         (port >= kDacPelMask && port <= kDacData);
 }
 
 uint8_t Mcga::In(uint16_t port) {
   switch (port) {
-    case 0x3D4:
+    case kColourCrtcIndex:
       return crtc_.index();
-    case 0x3D5:
+    case kColourCrtcData:
       return crtc_.ReadData();
-    case 0x3DA:
+    case kColourStatus:
       beam_.Advance();
       return static_cast<uint8_t>((beam_.horizontal() || beam_.vertical() ? 0x01 : 0) |
                                   (beam_.vertical() ? 0x08 : 0));
-    case 0x3C6:
-    case 0x3C8:
-    case 0x3C9:
+    case kDacPelMask:
+    case kDacWriteIndex:
+    case kDacData:
       return dac_.In(port);
     default:
       return 0xFF;
@@ -78,24 +79,24 @@ uint8_t Mcga::In(uint16_t port) {
 void Mcga::Out(uint16_t port, uint8_t value) {
   if (!DecodesPort(port)) return;
   switch (port) {
-    case 0x3D4:
+    case kColourCrtcIndex:
       crtc_.SelectIndex(value);
       return;
-    case 0x3D5:
+    case kColourCrtcData:
       crtc_.WriteData(value);
       break;
-    case 0x3D8:
+    case kCgaModeControl:
       modeControl_ = value;
       break;
-    case 0x3D9:
+    case kCgaColourSelect:
       colourSelect_ = value;
       break;
-    case 0x3C6:
-    case 0x3C9:
+    case kDacPelMask:
+    case kDacData:
       dac_.Out(port, value);
       break;
-    case 0x3C7:
-    case 0x3C8:
+    case kDacReadIndex:
+    case kDacWriteIndex:
       // Index writes change nothing on the screen.
       dac_.Out(port, value);
       return;

@@ -7,13 +7,14 @@
 
 #include <vector>
 
-#include "platform/adapter.h"
 #include "platform/colour_dac.h"
 #include "platform/crtc6845.h"
+#include "platform/display_card.h"
+#include "platform/video_ports.h"
 
 namespace platform {
 
-class Mcga final : public Adapter {
+class Mcga final : public DisplayCard {
  public:
   explicit Mcga(const CardConfig& config);
 
@@ -29,7 +30,7 @@ class Mcga final : public Adapter {
   int ModeForRequest(int requested) const override;
   int CharacterHeight(int mode) const override;
   void ProgramMode(int mode, bool clearMemory) override;
-  uint16_t CrtcPort() const override { return 0x3D4; }
+  uint16_t CrtcPort() const override { return kColourCrtcIndex; }
 
   void ScanOut(IndexedPicture* picture) const override;
 

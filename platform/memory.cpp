@@ -1,16 +1,16 @@
 #include "platform/memory.h"
 
 #include "platform/machine.h"
-#include "platform/video.h"
+#include "platform/system_bus.h"
 
 namespace platform {
 
 uint8_t PeekByte(uint16_t segment, uint16_t offset) {
-  return CurrentMachine().video().Read(LinearAddress(segment, offset));
+  return CurrentMachine().bus().Read(LinearAddress(segment, offset));
 }
 
 void PokeByte(uint16_t segment, uint16_t offset, uint8_t value) {
-  CurrentMachine().video().Write(LinearAddress(segment, offset), value);
+  CurrentMachine().bus().Write(LinearAddress(segment, offset), value);
 }
 
 uint16_t PeekWord(uint16_t segment, uint16_t offset) {

@@ -14,6 +14,11 @@ constexpr uint32_t kWindowEnd = 0xC0000;
 // The 6845 values of the 80x25 text screen (9x14 cells).
 constexpr uint8_t kTextCrtc[16] = {97, 80, 82, 15, 25, 6, 25, 25, 2, 13, 11, 12, 0, 0, 0, 0};
 
+// The cards decode 3B0h-3B8h; the 6845 answers at every even (index) and
+// odd (data) port up to 3B7h.
+constexpr uint16_t kFirstPort = 0x3B0;
+constexpr uint16_t kLastCrtcPort = 0x3B7;
+
 constexpr uint8_t kModeGraphics = 0x02;
 constexpr uint8_t kModeVideoOn = 0x08;
 constexpr uint8_t kModeBlink = 0x20;
@@ -35,7 +40,7 @@ uint8_t OwnId(CardKind kind) {
 }  // namespace
 
 MonochromeCard::MonochromeCard(const CardConfig& config)
-    : Adapter(config),
+    : DisplayCard(config),
       memory_(config.kind == CardKind::kMda ? 0x1000 : 0x10000, 0),
       crtc_(Crtc6845::kMotorola6845),
       beam_(config.retraceRuns) {}
@@ -61,13 +66,13 @@ void MonochromeCard::Write(uint32_t address, uint8_t value) {
 }
 
 bool MonochromeCard::DecodesPort(uint16_t port) const {
-  if (port >= 0x3B0 && port <= 0x3B8) return true;
-  return port == 0x3BA || (hercules() && port == 0x3BF);
+  if (port >= kFirstPort && port <= kMonoModeControl) return true;
+  return port == kMonoStatus || (hercules() && port == kHerculesConfig);
 }
 
 uint8_t MonochromeCard::In(uint16_t port) {
-  if (port <= 0x3B7) return (port & 1) ? crtc_.ReadData() : 0xFF;
-  if (port != 0x3BA) return 0xFF;  // the mode and configuration ports are write-only
+  if (port <= kLastCrtcPort) return (port & 1) ? crtc_.ReadData() : 0xFF;
+  if (port != kMonoStatus) return 0xFF;  // the mode and configuration ports are write-only
   beam_.Advance();
   if (!hercules()) {
     // Horizontal drive and video dots come and go; bit 7 stays put.
@@ -80,15 +85,15 @@ uint8_t MonochromeCard::In(uint16_t port) {
 
 void MonochromeCard::Out(uint16_t port, uint8_t value) {
   if (!DecodesPort(port)) return;
-  if (port <= 0x3B7) {
+  if (port <= kLastCrtcPort) {
     if (port & 1) {
       crtc_.WriteData(value);
     } else {
       crtc_.SelectIndex(value);
     }
-  } else if (port == 0x3B8) {
+  } else if (port == kMonoModeControl) {
     modeControl_ = value;
-  } else if (port == 0x3BF) {
+  } else if (port == kHerculesConfig) {
     configuration_ = value;
   } else {
     return;

@@ -14,12 +14,13 @@
 
 #include <vector>
 
-#include "platform/adapter.h"
 #include "platform/crtc6845.h"
+#include "platform/display_card.h"
+#include "platform/video_ports.h"
 
 namespace platform {
 
-class MonochromeCard final : public Adapter {
+class MonochromeCard final : public DisplayCard {
  public:
   explicit MonochromeCard(const CardConfig& config);
 
@@ -35,7 +36,7 @@ class MonochromeCard final : public Adapter {
   int ModeForRequest(int requested) const override;
   int CharacterHeight(int mode) const override;
   void ProgramMode(int mode, bool clearMemory) override;
-  uint16_t CrtcPort() const override { return 0x3B4; }
+  uint16_t CrtcPort() const override { return kMonoCrtcIndex; }
 
   void ScanOut(IndexedPicture* picture) const override;
 

@@ -1,7 +1,7 @@
 #include "platform/ports.h"
 
 #include "platform/machine.h"
-#include "platform/video.h"
+#include "platform/system_bus.h"
 
 namespace platform {
 
@@ -10,14 +10,14 @@ namespace {
 // Out of line, so that an untraced access (every one but in a --trace-ports
 // run) needs no stack frame.
 [[gnu::noinline]] uint8_t TracedIn(Machine& machine, uint16_t port) {
-  const uint8_t value = machine.video().In(port);
+  const uint8_t value = machine.bus().In(port);
   machine.portTrace().push_back({false, port, value});
   return value;
 }
 
 [[gnu::noinline]] void TracedOut(Machine& machine, uint16_t port, uint8_t value) {
   machine.portTrace().push_back({true, port, value});
-  machine.video().Out(port, value);
+  machine.bus().Out(port, value);
 }
 
 }  // namespace
@@ -25,13 +25,13 @@ namespace {
 uint8_t In(uint16_t port) {
   Machine& machine = CurrentMachine();
   if (machine.portTracing()) return TracedIn(machine, port);
-  return machine.video().In(port);
+  return machine.bus().In(port);
 }
 
 void Out(uint16_t port, uint8_t value) {
   Machine& machine = CurrentMachine();
   if (machine.portTracing()) return TracedOut(machine, port, value);
-  machine.video().Out(port, value);
+  machine.bus().Out(port, value);
 }
 
 }  // namespace platform

@@ -4,7 +4,7 @@
 
 #include "platform/machine.h"
 #include "platform/render.h"
-#include "platform/video.h"
+#include "platform/system_bus.h"
 
 namespace platform {
 
@@ -47,7 +47,7 @@ class PackedPalette {
 
 IndexedPicture ScanOutIndexed(const Machine& machine) {
   IndexedPicture picture;
-  machine.video().ScanOut(&picture);
+  machine.bus().ScanOut(&picture);
   return picture;
 }
 
@@ -71,6 +71,6 @@ Picture ToRgb(const IndexedPicture& indexed) {
 
 Picture ScanOut(const Machine& machine) { return ToRgb(ScanOutIndexed(machine)); }
 
-uint64_t PictureChangeCount(const Machine& machine) { return machine.video().changeCount(); }
+uint64_t PictureChangeCount(const Machine& machine) { return machine.bus().changeCount(); }
 
 }  // namespace platform

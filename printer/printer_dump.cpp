@@ -5,12 +5,14 @@
 #include <string>
 #include <string_view>
 
+#include "display/graphics_layout.h"
 #include "display/video_modes.h"
 #include "platform/bios.h"
-#include "platform/console.h"
 #include "platform/dos.h"
 #include "platform/memory.h"
 #include "platform/ports.h"
+#include "platform/text_console.h"
+#include "platform/video_ports.h"
 #include "shell/key_event.h"
 
 namespace kurvo {
@@ -36,8 +38,8 @@ constexpr int kMaxPrintWidth = 720;
 // Offset of the first byte of pixel row y in the layout of the mode.
 uint16_t RowOffset(int y) {
   if (geometry.mode > 7) return static_cast<uint16_t>(y * 80);
-  if (geometry.mode == 7) return static_cast<uint16_t>((y / 4) * 90 + (y % 4) * 0x2000);
-  return static_cast<uint16_t>((y / 2) * 80 + (y % 2) * 0x2000);
+  if (geometry.mode == 7) return HerculesByteOffset(0, y);
+  return CgaByteOffset(0, y);
 }
 
 // Bit 7 of a column byte is the band's top row (the top pin).
@@ -95,8 +97,8 @@ void PrintGraph() {
   if (geometry.mode > 7) {
     // Colour Compare against the background: in read mode 1 a read gives a
     // 1 for each background pixel, so inverted a 1 is a dot.
-    platform::Out(0x3CE, 0x02);
-    platform::Out(0x3CF, colours.background);
+    platform::Out(platform::kGraphicsIndex, platform::kGraphicsColourCompare);
+    platform::Out(platform::kGraphicsData, colours.background);
     invertMask = 0xFF;
   }
 

@@ -1,5 +1,5 @@
 // The main program of kurvo: start-up, the command loop and the end.
-#include "display/adapter.h"
+#include "display/adapter_detection.h"
 #include "display/draw.h"
 #include "display/video_modes.h"
 #include "editor/function_text.h"
@@ -7,7 +7,7 @@
 #include "function/whole_power.h"
 #include "graph/plot.h"
 #include "graph/scale.h"
-#include "platform/console.h"
+#include "platform/text_console.h"
 #include "printer/printer_dump.h"
 #include "shell/command_loop.h"
 #include "shell/command_table.h"

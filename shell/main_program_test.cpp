@@ -4,8 +4,9 @@
 #include <string_view>
 #include <vector>
 
-#include "display/adapter.h"
+#include "display/adapter_detection.h"
 #include "display/draw.h"
+#include "display/graphics_layout.h"
 #include "display/video_modes.h"
 #include "editor/function_text.h"
 #include "function/compiler.h"
@@ -16,7 +17,7 @@
 #include "platform/exit.h"
 #include "platform/key_codes.h"
 #include "platform/memory.h"
-#include "platform/video.h"
+#include "platform/system_bus.h"
 #include "shell/key_event.h"
 #include "shell/program_entry.h"
 #include "shell/testing/program_harness.h"
@@ -102,7 +103,7 @@ TEST_F(MainProgramTest, PlainKeysAtThePromptAreIgnoredAndDrawNothing) {
     if (wait == 1 || wait == 7) {
       std::vector<uint8_t> all;
       for (int p = 0; p < 4; ++p) {
-        const uint8_t* plane = platform::CurrentMachine().video().Plane(p);
+        const uint8_t* plane = platform::CurrentMachine().bus().Plane(p);
         all.insert(all.end(), plane, plane + 0x10000);
       }
       planes.push_back(all);
@@ -159,7 +160,7 @@ TEST_F(MainProgramTest, MonochromeAdapterRunsTheCommandLoopInTextMode) {
 bool CgaCellShows(int column, int row, char c) {
   for (int b = 0; b < 8; ++b) {
     const int y = 8 * (row - 1) + b;
-    const uint16_t offset = static_cast<uint16_t>((y / 2) * 80 + (y % 2) * 0x2000 + column - 1);
+    const uint16_t offset = CgaByteOffset(column - 1, y);
     const uint8_t glyph = platform::PeekByte(
         platform::kRomFontSegment,
         static_cast<uint16_t>(platform::kRomFontOffset + 8 * static_cast<uint8_t>(c) + b));
@@ -199,8 +200,7 @@ TEST_F(MainProgramTest, CommandPassDrawsTheStatusLineAndTheFunctionLineCutTo68) 
 TEST_F(MainProgramTest, ShortFunctionTextIsPaddedWithBlanksTo68Columns) {
   const auto ink = [](int column) {
     for (int y = 192; y < 200; ++y) {
-      platform::PokeByte(0xB800,
-                         static_cast<uint16_t>((y / 2) * 80 + (y % 2) * 0x2000 + column - 1), 0xFF);
+      platform::PokeByte(0xB800, CgaByteOffset(column - 1, y), 0xFF);
     }
   };
   bool padded = false;

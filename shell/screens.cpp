@@ -2,12 +2,14 @@
 
 #include <string>
 
-#include "display/adapter.h"
+#include "display/adapter_detection.h"
 #include "display/video_modes.h"
 #include "graph/axes.h"
-#include "platform/console.h"
+#include "platform/bios_data.h"
 #include "platform/memory.h"
 #include "platform/ports.h"
+#include "platform/text_console.h"
+#include "platform/video_ports.h"
 #include "shell/key_event.h"
 
 namespace kurvo {
@@ -24,11 +26,10 @@ constexpr uint8_t kVertical = 186;
 constexpr uint8_t kLeftJoin = 204;
 constexpr uint8_t kRightJoin = 185;
 
-constexpr uint16_t kCgaModeControl = 0x3D8;
-constexpr uint16_t kCgaStatus = 0x3DA;
-constexpr uint8_t kVerticalRetrace = 0x08;
-constexpr uint8_t kVideoEnable = 0x08;
-constexpr uint16_t kModeControlByte = 0x65;
+using platform::kCgaModeControl;
+using platform::kColourStatus;
+constexpr uint8_t kVerticalRetrace = 0x08;  // bit 3 of the status port
+constexpr uint8_t kVideoEnable = 0x08;      // bit 3 of the mode control port
 // A CGA shows vertical retrace sixty times a second; a status port that has
 // not shown it after this many reads never will, and the frame goes on
 // without the wait rather than hang.
@@ -96,8 +97,8 @@ void WritePrompt() {
 
 uint8_t ChooseGraphicsMode() {
   if (geometry.mode == 7) return 7;  // Hercules graphics
-  if (adapterCode == 3) return 16;
-  if (adapterCode == 5) return 18;
+  if (adapterCode == kAdapterEga) return 16;
+  if (adapterCode == kAdapterVga) return 18;
   return 6;
 }
 
@@ -106,13 +107,14 @@ uint8_t ChooseGraphicsMode() {
 void OpenFramedWindow(int16_t left, int16_t top, int16_t right, int16_t bottom, int16_t columnInset,
                       int16_t rowInset, uint8_t attribute, std::string_view title) {
   title = title.substr(0, 80);
-  const uint8_t modeControl = platform::PeekByte(platform::kBiosDataSegment, kModeControlByte);
+  const uint8_t modeControl =
+      platform::PeekByte(platform::kBiosDataSegment, platform::bda::kModeControl);
 
   // CGA snow: blank the picture from the start of a vertical retrace while
   // the frame goes into video memory.
   if (cgaFlag) {
     for (long reads = 0; reads < kRetraceWaitLimit; ++reads) {
-      if ((platform::In(kCgaStatus) & kVerticalRetrace) != 0) break;
+      if ((platform::In(kColourStatus) & kVerticalRetrace) != 0) break;
     }
     platform::Out(kCgaModeControl, modeControl & static_cast<uint8_t>(~kVideoEnable));
   }
@@ -172,7 +174,7 @@ void ShowTitleScreen() {
   WritePrompt();
   keyEvent.character = platform::ReadKey();
 
-  if (adapterCode == 1) {
+  if (adapterCode == kAdapterMda) {
     platform::ClearScreen();
     platform::WriteText(kNoGraphics);
     platform::Delay(kNoGraphicsMilliseconds);

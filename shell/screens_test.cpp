@@ -5,12 +5,12 @@
 #include <string>
 #include <vector>
 
-#include "display/adapter.h"
+#include "display/adapter_detection.h"
 #include "display/video_modes.h"
-#include "platform/console.h"
 #include "platform/exit.h"
 #include "platform/key_codes.h"
 #include "platform/memory.h"
+#include "platform/text_console.h"
 #include "shell/key_event.h"
 #include "shell/testing/program_harness.h"
 #include "shell/testing/screen_probes.h"

@@ -1,5 +1,5 @@
 // The program's part of the state dump.
-#include "display/adapter.h"
+#include "display/adapter_detection.h"
 #include "display/draw.h"
 #include "display/video_modes.h"
 #include "editor/function_text.h"

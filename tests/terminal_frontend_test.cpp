@@ -18,7 +18,6 @@ class TerminalFrontendTest : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!OnPath("tmux")) GTEST_SKIP() << "tmux is not installed (Debian package tmux)";
-    socket_ = "kurvo-test-" + std::to_string(::getpid());
   }
   void TearDown() override {
     if (!socket_.empty()) Tmux({"kill-server"});
@@ -33,7 +32,14 @@ class TerminalFrontendTest : public ::testing::Test {
   // notes the terminal settings before and after and kurvo's exit code,
   // then stays, so that the pane can still be looked at.
   // With errorsToPane, standard error is the terminal too.
+  // Each run has a tmux server of its own, on a socket no run before used:
+  // kill-server returns before the server has gone, and a session started
+  // meanwhile on the same socket reaches the server on its way out and
+  // fails.
   void StartKurvo(const std::string& arguments, int columns, int rows, bool errorsToPane = false) {
+    // The test's folder names the test; the count, the run.
+    const std::string& folder = dir_.path();
+    socket_ = folder.substr(folder.rfind('/') + 1) + "-" + std::to_string(++runs_);
     const std::string script = "stty -g > before.txt; '" + std::string(KURVO_BINARY) + "' " +
                                arguments + (errorsToPane ? "" : " 2> err.txt") +
                                "; echo $? > code.txt; stty -g > after.txt; exec sleep 60";
@@ -68,6 +74,7 @@ class TerminalFrontendTest : public ::testing::Test {
   }
 
   std::string socket_;
+  int runs_ = 0;
   host_testing::TempDir dir_;
 };
 
@@ -77,8 +84,15 @@ TEST_F(TerminalFrontendTest, TitleGraphicsAndQuitLeaveTheTerminalAsItWas) {
   ASSERT_TRUE(PaneShows("Hit any key to continue")) << Pane();
 
   // Smaller than the title screen: a blank row gives way, the text stays.
+  // Until kurvo has drawn the screen again, the pane shows the old one cut
+  // down, with the blank row between the frame and the prompt.
   ASSERT_TRUE(Tmux({"resize-window", "-t", "k", "-x", "80", "-y", "24"}));
-  ASSERT_TRUE(PaneShows("Hit any key to continue")) << Pane();
+  EXPECT_TRUE(WaitUntil(15000, [&] {
+    const std::string pane = Pane();
+    const std::size_t frameEnd = pane.find("\xe2\x95\x9d\n");  // the frame's bottom right corner
+    return frameEnd != std::string::npos &&
+           pane.find("Hit any key to continue", frameEnd) < pane.find('\n', frameEnd + 4);
+  })) << Pane();
   EXPECT_NE(Pane().find(" Kurvo "), std::string::npos) << Pane();
 
   // The graphics screen: braille cells.

@@ -16,7 +16,7 @@
 #include "host/testing/temp_dir.h"
 #include "tests/child_process.h"
 #include "tests/image_files.h"
-#include "tests/x_close_window.h"
+#include "tests/x_window.h"
 
 namespace kurvo_tests {
 namespace {
@@ -34,7 +34,13 @@ class WindowFrontendTest : public ::testing::Test {
     int fds[2];
     ASSERT_EQ(::pipe2(fds, O_CLOEXEC), 0);
     ChildSetup setup;
-    setup.args = {"Xvfb", "-displayfd", "3", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"};
+    // -noreset: the server goes on as it is when its last client leaves.
+    // Otherwise it starts afresh then, refusing connections meanwhile, and
+    // one xdotool that came and went before kurvo connected made kurvo
+    // find no display. -br: a black root window, so that a window nothing
+    // has drawn in yet is black too, not the root's pattern.
+    setup.args = {"Xvfb",         "-displayfd", "3",        "-screen",   "0",
+                  "1280x1024x24", "-br",        "-noreset", "-nolisten", "tcp"};
     setup.fd3 = fds[1];
     ASSERT_TRUE(xvfb_.Start(setup));
     ::close(fds[1]);
@@ -67,9 +73,89 @@ class WindowFrontendTest : public ::testing::Test {
     return geometry;
   }
 
+  // Starts kurvo in the test's folder, with its error stream in err.txt,
+  // and waits until its window shows the first picture. Only then is it
+  // the window for good: SDL may make the window a second time when it
+  // sets up a GL renderer, and a window found before that, given the
+  // focus, keys and closing, is gone.
+  void StartKurvo(const std::vector<std::string>& args) {
+    ChildSetup setup;
+    setup.args = {KURVO_BINARY};
+    setup.args.insert(setup.args.end(), args.begin(), args.end());
+    setup.workDir = dir_.path();
+    setup.setEnv = {"DISPLAY=" + display_};
+    setup.unsetEnv = {"WAYLAND_DISPLAY", "SDL_VIDEODRIVER"};
+    setup.stderrPath = dir_.File("err.txt");
+    ASSERT_TRUE(kurvo_.Start(setup));
+    bool ended = false;
+    ASSERT_TRUE(
+        WaitUntil(60000,
+                  [&] {
+                    ended = kurvo_.Wait(0) != -1;
+                    if (ended) return true;
+                    std::istringstream found(Xdotool({"search", "--name", "^kurvo$"}).value_or(""));
+                    std::string window;
+                    while (std::getline(found, window)) {
+                      if (WindowShowsPicture(display_, std::stoul(window))) {
+                        window_ = window;
+                        return true;
+                      }
+                    }
+                    return false;
+                  }))
+        << "no kurvo window: " << Err();
+    ASSERT_FALSE(ended) << "kurvo ended: " << Err();
+  }
+
+  std::string Err() { return host_testing::ReadFile(dir_.File("err.txt")); }
+
+  // The screenshots kurvo has said it saved, in order.
+  std::vector<std::string> Screenshots() {
+    std::vector<std::string> paths;
+    std::istringstream lines(Err());
+    const std::string saved = "kurvo: screenshot saved to ";
+    std::string line;
+    while (std::getline(lines, line)) {
+      if (line.rfind(saved, 0) == 0) paths.push_back(line.substr(saved.size()));
+    }
+    return paths;
+  }
+
+  // Types the keys, then F12, and waits for the screenshot it saves: kurvo
+  // looks at the window's events only where the PC waits (for a key, at a
+  // key test, in a delay), and F12 waits its turn behind the keys before
+  // it, so once the screenshot is there kurvo has taken every key typed
+  // before it. Returns the screenshot's path.
+  std::string TypeAndWait(const std::vector<std::string>& keys) {
+    const std::size_t before = Screenshots().size();
+    std::vector<std::string> args = {"key"};
+    args.insert(args.end(), keys.begin(), keys.end());
+    args.push_back("F12");
+    if (!Xdotool(args)) return "";
+    std::vector<std::string> shots;
+    WaitUntil(60000, [&] {
+      shots = Screenshots();
+      return shots.size() > before;
+    });
+    return shots.size() == before + 1 ? shots.back() : "";
+  }
+
+  // Gives the window the focus and waits until kurvo takes its keys. Keys
+  // must wait for this: SDL takes the focus when it reads its events, at
+  // kurvo's first key wait, and asks the X server then which keys are held
+  // down, so a key typed before that may come with a modifier held for a
+  // later one (Return as Shift-Return). F12 on its own comes through
+  // either way.
+  void FocusAndWaitForKurvo() {
+    ASSERT_TRUE(Xdotool({"windowfocus", "--sync", window_}));
+    ASSERT_NE(TypeAndWait({}), "") << Err();
+  }
+
   Child xvfb_;
   std::string display_;
   host_testing::TempDir dir_;
+  Child kurvo_;
+  std::string window_;
 };
 
 uint32_t MostCommonColour(const RgbImage& image, uint32_t except) {
@@ -96,48 +182,21 @@ int Field(const JsonValue& dump, const char* name) {
 }
 
 TEST_F(WindowFrontendTest, TypedFormulaIsPlottedAndClosingTheWindowEndsTheRun) {
-  Child kurvo;
-  ChildSetup setup;
-  setup.args = {KURVO_BINARY, "--dump", "end.json"};
-  setup.workDir = dir_.path();
-  // Under the leak checker: what the desktop's libraries (D-Bus, reached
-  // through SDL) keep until the process ends is theirs, not kurvo's.
-  const std::string suppressions = dir_.File("lsan-suppressions.txt");
-  host_testing::WriteFile(suppressions, "leak:libdbus-1.so\nleak:libubsan.so\n");
-  setup.setEnv = {"DISPLAY=" + display_,
-                  "LSAN_OPTIONS=suppressions=" + suppressions + ":print_suppressions=0"};
-  setup.unsetEnv = {"WAYLAND_DISPLAY", "SDL_VIDEODRIVER"};
-  setup.stderrPath = dir_.File("err.txt");
-  ASSERT_TRUE(kurvo.Start(setup));
-
-  std::string window;
-  ASSERT_TRUE(
-      WaitUntil(15000,
-                [&] {
-                  std::optional<std::string> found = Xdotool({"search", "--name", "^kurvo$"});
-                  if (!found || found->empty()) return false;
-                  window = found->substr(0, found->find('\n'));
-                  return true;
-                }))
-      << "no kurvo window: " << host_testing::ReadFile(setup.stderrPath);
-
+  ASSERT_NO_FATAL_FAILURE(StartKurvo({"--dump", "end.json"}));
+  const std::string window = window_;
   // A window wider than 4:3: the picture keeps its shape in the middle.
   ASSERT_TRUE(Xdotool({"windowsize", "--sync", window, "1000", "600"}));
-  ASSERT_TRUE(Xdotool({"windowfocus", "--sync", window}));
-  ASSERT_TRUE(Xdotool({"key", "--delay", "100", "Return", "alt+f"}));
-  ASSERT_TRUE(Xdotool({"type", "--delay", "40", "(x/2)+Sin(x)"}));
-  ASSERT_TRUE(Xdotool({"key", "--delay", "100", "Return", "alt+p", "F12"}));
+  ASSERT_NO_FATAL_FAILURE(FocusAndWaitForKurvo());
+  ASSERT_EQ(Screenshots(), std::vector<std::string>{dir_.File("kurvo-screen-1.png")}) << Err();
 
+  ASSERT_NE(TypeAndWait({"Return", "alt+f"}), "") << Err();
+  ASSERT_TRUE(Xdotool({"type", "(x/2)+Sin(x)"}));
   // F12 waits its turn behind Alt-P, so the screenshot shows the plot.
-  std::string err;
-  ASSERT_TRUE(WaitUntil(20000, [&] {
-    err = host_testing::ReadFile(setup.stderrPath);
-    return err.find("kurvo: screenshot saved to ") != std::string::npos;
-  })) << err;
-  EXPECT_NE(err.find(dir_.File("kurvo-screen-1.png")), std::string::npos) << err;
+  const std::string plot = TypeAndWait({"Return", "alt+p"});
+  ASSERT_EQ(plot, dir_.File("kurvo-screen-3.png")) << Err();
   RgbImage shot;
   std::string error;
-  ASSERT_TRUE(ReadPngRgb(dir_.File("kurvo-screen-1.png"), &shot, &error)) << error;
+  ASSERT_TRUE(ReadPngRgb(plot, &shot, &error)) << error;
   ASSERT_EQ(shot.width, 640);
   ASSERT_EQ(shot.height, 480);
 
@@ -171,7 +230,7 @@ TEST_F(WindowFrontendTest, TypedFormulaIsPlottedAndClosingTheWindowEndsTheRun) {
   }
 
   ASSERT_TRUE(SendDeleteWindow(display_, std::stoul(window)));
-  EXPECT_EQ(kurvo.Wait(15000), 0) << host_testing::ReadFile(setup.stderrPath);
+  EXPECT_EQ(kurvo_.Wait(30000), 0) << Err();
 
   JsonValue dump;
   ASSERT_TRUE(host_testing::ParseJson(host_testing::ReadFile(dir_.File("end.json")), &dump, &error))
@@ -207,6 +266,23 @@ TEST_F(WindowFrontendTest, TypedFormulaIsPlottedAndClosingTheWindowEndsTheRun) {
     onCurve += found;
   }
   EXPECT_GT(onCurve, columns * 95 / 100) << onCurve << " of " << columns;
+}
+
+// Another client destroying the window (as a window manager's "kill" or
+// a script may) ends the run as closing it does, without Xlib's error
+// report.
+TEST_F(WindowFrontendTest, AWindowDestroyedByAnotherClientEndsTheRunAsClosingIt) {
+  ASSERT_NO_FATAL_FAILURE(StartKurvo({"--dump", "end.json"}));
+  ASSERT_NO_FATAL_FAILURE(FocusAndWaitForKurvo());
+  ASSERT_TRUE(DestroyWindow(display_, std::stoul(window_)));
+  EXPECT_EQ(kurvo_.Wait(30000), 0) << Err();
+  EXPECT_EQ(Err(), "kurvo: screenshot saved to " + dir_.File("kurvo-screen-1.png") + "\n");
+  JsonValue dump;
+  std::string error;
+  ASSERT_TRUE(host_testing::ParseJson(host_testing::ReadFile(dir_.File("end.json")), &dump, &error))
+      << error;
+  EXPECT_EQ(dump.Find("end")->string, "closed");
+  EXPECT_EQ(dump.Find("biosMode")->number, 3) << "the title screen's text mode";
 }
 
 // Needs neither Xvfb nor a terminal: kurvo finds no screen for the run

@@ -4,7 +4,7 @@
 
 #include "platform/exit.h"
 #include "tikrfix/block_reader.h"
-#include "tikrfix/console.h"
+#include "tikrfix/terminal_console.h"
 
 #ifndef TIKRFIX_VERSION
 #define TIKRFIX_VERSION "1.0"

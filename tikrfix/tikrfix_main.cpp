@@ -3,7 +3,7 @@
 
 #include "platform/exit.h"
 #include "platform/machine.h"
-#include "tikrfix/console.h"
+#include "tikrfix/terminal_console.h"
 #include "tikrfix/tikrfix.h"
 
 int main() {

@@ -17,7 +17,7 @@
 #include "platform/exit.h"
 #include "platform/machine.h"
 #include "tikrfix/block_reader.h"
-#include "tikrfix/console.h"
+#include "tikrfix/terminal_console.h"
 
 namespace tikrfix {
 namespace {

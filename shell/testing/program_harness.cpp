@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "display/adapter.h"
+#include "display/adapter_detection.h"
 #include "display/video_modes.h"
 #include "shell/program_entry.h"
 

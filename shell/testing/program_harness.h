@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "display/adapter_detection.h"
 #include "platform/machine.h"
 #include "platform/machine_config.h"
 #include "platform/testing/scripted_host.h"
@@ -46,13 +47,13 @@ struct ScreenSetup {
 };
 
 inline constexpr ScreenSetup kCgaMode6{"Mode6", platform::CardKind::kCga,
-                                       platform::DisplayKind::kCgaColour, 2, 6};
+                                       platform::DisplayKind::kCgaColour, kAdapterCga, 6};
 inline constexpr ScreenSetup kEgaMode16{"Mode16", platform::CardKind::kEga,
-                                        platform::DisplayKind::kEnhancedColour, 3, 16};
+                                        platform::DisplayKind::kEnhancedColour, kAdapterEga, 16};
 inline constexpr ScreenSetup kVgaMode18{"Mode18", platform::CardKind::kVga,
-                                        platform::DisplayKind::kAnalogColour, 5, 18};
+                                        platform::DisplayKind::kAnalogColour, kAdapterVga, 18};
 inline constexpr ScreenSetup kHercules{"Hercules", platform::CardKind::kHgc,
-                                       platform::DisplayKind::kMonochrome, 6, 7};
+                                       platform::DisplayKind::kMonochrome, kAdapterHgc, 7};
 inline constexpr ScreenSetup kEveryMode[] = {kCgaMode6, kEgaMode16, kVgaMode18, kHercules};
 
 // The setup's name, for the names of parameterised tests.

@@ -1,27 +1,24 @@
 #include "shell/testing/screen_probes.h"
 
+#include "display/graphics_layout.h"
 #include "display/video_modes.h"
 #include "platform/bios.h"
 #include "platform/machine.h"
 #include "platform/memory.h"
-#include "platform/video.h"
+#include "platform/system_bus.h"
 
 namespace kurvo::test_support {
 
 std::array<uint8_t, 4> PlaneBytes(uint16_t offset) {
-  const platform::Video& video = platform::CurrentMachine().video();
+  const platform::SystemBus& bus = platform::CurrentMachine().bus();
   std::array<uint8_t, 4> planes{};
-  for (int p = 0; p < 4; ++p) planes[p] = video.Plane(p)[offset];
+  for (int p = 0; p < 4; ++p) planes[p] = bus.Plane(p)[offset];
   return planes;
 }
 
-uint16_t CgaOffset(int x, int y) {
-  return static_cast<uint16_t>((y / 2) * 80 + (y % 2) * 0x2000 + x / 8);
-}
+uint16_t CgaOffset(int x, int y) { return CgaByteOffset(x / 8, y); }
 
-uint16_t HerculesOffset(int x, int y) {
-  return static_cast<uint16_t>((y / 4) * 90 + (y % 4) * 0x2000 + x / 8);
-}
+uint16_t HerculesOffset(int x, int y) { return HerculesByteOffset(x / 8, y); }
 
 uint16_t PlanarOffset(int x, int y) {
   return static_cast<uint16_t>(y * geometry.textColumns + x / 8);

@@ -1,4 +1,4 @@
-#include "platform/console_device.h"
+#include "platform/text_console_device.h"
 
 #include <algorithm>
 
@@ -50,9 +50,9 @@ uint16_t CellOffset(int column, int row, int stride) {
 
 }  // namespace
 
-ConsoleDevice::ConsoleDevice(Machine& machine) : machine_(machine) {}
+TextConsoleDevice::TextConsoleDevice(Machine& machine) : machine_(machine) {}
 
-void ConsoleDevice::Start() {
+void TextConsoleDevice::Start() {
   if (!IsTextMode(BiosVideoMode())) {
     BiosSetMode(3);
   }
@@ -62,14 +62,14 @@ void ConsoleDevice::Start() {
   pendingScanCode_.reset();
 }
 
-void ConsoleDevice::SetTextMode(uint8_t mode) {
+void TextConsoleDevice::SetTextMode(uint8_t mode) {
   BiosSetMode(mode);
   TakeScreenSize();
   attribute_ = kNormalAttribute;
   SetBiosCursor({1, 1});
 }
 
-void ConsoleDevice::TakeScreenSize() {
+void TextConsoleDevice::TakeScreenSize() {
   int columns = PeekWord(kBiosDataSegment, bda::kColumns);
   screenColumns_ = std::clamp(columns, 1, 255);
   // Only an EGA-class BIOS keeps the row count; it answers the EGA
@@ -86,7 +86,7 @@ void ConsoleDevice::TakeScreenSize() {
   window_ = TextWindow{1, 1, screenColumns_, screenRows_};
 }
 
-void ConsoleDevice::ClearScreen() {
+void TextConsoleDevice::ClearScreen() {
   Registers regs;
   regs.ax = 0x0600;
   regs.set_bh(attribute_);
@@ -98,7 +98,7 @@ void ConsoleDevice::ClearScreen() {
   SetBiosCursor({window_.left, window_.top});
 }
 
-void ConsoleDevice::SetWindow(int left, int top, int right, int bottom) {
+void TextConsoleDevice::SetWindow(int left, int top, int right, int bottom) {
   if (left < 1 || top < 1 || right > screenColumns_ || bottom > screenRows_ || left > right ||
       top > bottom) {
     return;
@@ -107,7 +107,7 @@ void ConsoleDevice::SetWindow(int left, int top, int right, int bottom) {
   SetBiosCursor({left, top});
 }
 
-void ConsoleDevice::MoveCursor(int column, int row) {
+void TextConsoleDevice::MoveCursor(int column, int row) {
   if (column < 1 || row < 1) return;
   int absoluteColumn = window_.left + column - 1;
   int absoluteRow = window_.top + row - 1;
@@ -115,21 +115,21 @@ void ConsoleDevice::MoveCursor(int column, int row) {
   SetBiosCursor({absoluteColumn, absoluteRow});
 }
 
-int ConsoleDevice::CursorColumn() const { return BiosCursor().column - window_.left + 1; }
+int TextConsoleDevice::CursorColumn() const { return BiosCursor().column - window_.left + 1; }
 
-int ConsoleDevice::CursorRow() const { return BiosCursor().row - window_.top + 1; }
+int TextConsoleDevice::CursorRow() const { return BiosCursor().row - window_.top + 1; }
 
-ConsoleDevice::Cursor ConsoleDevice::BiosCursor() const {
+TextConsoleDevice::Cursor TextConsoleDevice::BiosCursor() const {
   return Cursor{PeekByte(kBiosDataSegment, bda::kCursorPositions) + 1,
                 PeekByte(kBiosDataSegment, bda::kCursorPositions + 1) + 1};
 }
 
-void ConsoleDevice::SetBiosCursor(Cursor cursor) {
+void TextConsoleDevice::SetBiosCursor(Cursor cursor) {
   PokeByte(kBiosDataSegment, bda::kCursorPositions, static_cast<uint8_t>(cursor.column - 1));
   PokeByte(kBiosDataSegment, bda::kCursorPositions + 1, static_cast<uint8_t>(cursor.row - 1));
 }
 
-void ConsoleDevice::Write(std::string_view text, int fieldWidth) {
+void TextConsoleDevice::Write(std::string_view text, int fieldWidth) {
   CheckBreak();
   const uint16_t segment = TextSegment();
   const int stride = RowStride();
@@ -178,7 +178,7 @@ void ConsoleDevice::Write(std::string_view text, int fieldWidth) {
   SetBiosCursor(at);
 }
 
-void ConsoleDevice::ScrollWindowUp(uint16_t segment, int stride) {
+void TextConsoleDevice::ScrollWindowUp(uint16_t segment, int stride) {
   for (int row = window_.top; row < window_.bottom; ++row) {
     for (int column = window_.left; column <= window_.right; ++column) {
       uint16_t from = CellOffset(column, row + 1, stride);
@@ -195,7 +195,7 @@ void ConsoleDevice::ScrollWindowUp(uint16_t segment, int stride) {
   }
 }
 
-uint8_t ConsoleDevice::ReadKey() {
+uint8_t TextConsoleDevice::ReadKey() {
   CheckBreak();
   if (pendingScanCode_) {
     uint8_t scanCode = *pendingScanCode_;
@@ -211,7 +211,7 @@ uint8_t ConsoleDevice::ReadKey() {
   return regs.al();
 }
 
-bool ConsoleDevice::KeyPressed() {
+bool TextConsoleDevice::KeyPressed() {
   if (pendingScanCode_) return true;
   Registers regs;
   regs.ax = 0x0100;
@@ -219,12 +219,12 @@ bool ConsoleDevice::KeyPressed() {
   return !regs.zeroFlag;
 }
 
-void ConsoleDevice::Delay(int milliseconds) {
+void TextConsoleDevice::Delay(int milliseconds) {
   if (milliseconds <= 0) return;
   if (MachineHost* host = machine_.host()) host->Delay(machine_, milliseconds);
 }
 
-void ConsoleDevice::CheckBreak() {
+void TextConsoleDevice::CheckBreak() {
   Keyboard& keyboard = machine_.keyboard();
   if (!keyboard.breakPending()) return;
   keyboard.ClearBreak();

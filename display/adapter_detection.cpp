@@ -1,55 +1,59 @@
-#include "display/adapter.h"
+#include "display/adapter_detection.h"
 
 #include <array>
 #include <utility>
 
 #include "display/video_modes.h"
 #include "platform/bios.h"
-#include "platform/console.h"
 #include "platform/ports.h"
+#include "platform/text_console.h"
+#include "platform/video_ports.h"
 
 namespace kurvo {
 
-uint8_t adapterCode = 0;
+uint8_t adapterCode = kAdapterNone;
 bool cgaFlag = false;
 
 namespace {
 
 struct DisplayPair {
-  uint8_t adapter = 0;
-  uint8_t monitor = 0;
+  uint8_t adapter = kAdapterNone;
+  uint8_t monitor = kMonitorNone;
 };
+
+using platform::kColourCrtcIndex;
+using platform::kMonoCrtcIndex;
+using platform::kMonoStatus;
 
 // BIOS display combination codes 0 to 12 as (adapter, monitor). Codes the
 // table does not cover (above 12) are read as no display.
 constexpr std::array<DisplayPair, 13> kDisplayCombinations = {{
-    {0, 0},
-    {1, 1},
-    {2, 2},
-    {0, 0},
-    {3, 3},
-    {3, 1},
-    {0, 0},
-    {5, 4},
-    {5, 5},
-    {0, 0},
-    {4, 3},
-    {4, 4},
-    {4, 5},
+    {kAdapterNone, kMonitorNone},
+    {kAdapterMda, kMonitorMonochrome},
+    {kAdapterCga, kMonitorCga},
+    {kAdapterNone, kMonitorNone},
+    {kAdapterEga, kMonitorEga},
+    {kAdapterEga, kMonitorMonochrome},
+    {kAdapterNone, kMonitorNone},
+    {kAdapterVga, kMonitorAnalogMonochrome},
+    {kAdapterVga, kMonitorAnalogColour},
+    {kAdapterNone, kMonitorNone},
+    {kAdapterMcga, kMonitorEga},
+    {kAdapterMcga, kMonitorAnalogMonochrome},
+    {kAdapterMcga, kMonitorAnalogColour},
 }};
 
 // EGA configuration switches, halved, to the monitor they select. Settings
-// 12 to 15 select no known monitor: 0.
-constexpr std::array<uint8_t, 6> kEgaSwitchMonitors = {2, 3, 1, 2, 3, 1};
+// 12 to 15 select no known monitor: kMonitorNone.
+constexpr std::array<uint8_t, 6> kEgaSwitchMonitors = {
+    kMonitorCga, kMonitorEga, kMonitorMonochrome, kMonitorCga, kMonitorEga, kMonitorMonochrome};
 
-// The Hercules probe's results before they are renumbered 6, 7 and 8.
+// The Hercules probe's results before they are renumbered kAdapterHgc,
+// kAdapterHgcPlus and kAdapterInColor: the top bit set, counted from 128.
 constexpr uint8_t kProbedHgc = 128;
 constexpr uint8_t kProbedHgcPlus = 129;
 constexpr uint8_t kProbedInColor = 130;
 
-constexpr uint16_t kColourCrtc = 0x3D4;
-constexpr uint16_t kMonoCrtc = 0x3B4;
-constexpr uint16_t kMonoStatus = 0x3BA;
 constexpr uint8_t kHerculesRetraceBit = 0x80;
 constexpr uint8_t kHerculesIdBits = 0x70;
 constexpr int kRetraceReads = 32768;
@@ -61,7 +65,7 @@ DisplayPair CombinationPair(uint8_t code) {
 
 uint8_t SwitchMonitor(uint8_t switches) {
   const unsigned index = switches / 2u;
-  return index < kEgaSwitchMonitors.size() ? kEgaSwitchMonitors[index] : 0;
+  return index < kEgaSwitchMonitors.size() ? kEgaSwitchMonitors[index] : kMonitorNone;
 }
 
 void SetPrimary(DetectedDisplays& d, DisplayPair p) {
@@ -74,7 +78,7 @@ void SetSecondary(DetectedDisplays& d, DisplayPair p) {
 }
 
 void StorePair(DetectedDisplays& d, DisplayPair p) {
-  if (d.primaryAdapter == 0) {
+  if (d.primaryAdapter == kAdapterNone) {
     SetPrimary(d, p);
   } else {
     SetSecondary(d, p);
@@ -85,7 +89,7 @@ void StorePair(DetectedDisplays& d, DisplayPair p) {
 // a 6845 keeps it. The register is put back whether or not one answered.
 bool CrtcPresent(uint16_t indexPort) {
   const uint16_t dataPort = indexPort + 1;
-  platform::Out(indexPort, 0x0F);
+  platform::Out(indexPort, platform::kCrtcCursorLow);
   const uint8_t kept = platform::In(dataPort);
   platform::Out(dataPort, 0x66);
   // Give the controller time to latch the value. The counter is volatile so
@@ -100,7 +104,7 @@ bool CrtcPresent(uint16_t indexPort) {
 }
 
 void ProbeMonochrome(DetectedDisplays& d) {
-  if (!CrtcPresent(kMonoCrtc)) return;
+  if (!CrtcPresent(kMonoCrtcIndex)) return;
   // An MDA has no vertical-retrace bit at 3BAh bit 7; a Hercules card toggles it.
   const uint8_t kept = platform::In(kMonoStatus) & kHerculesRetraceBit;
   bool changed = false;
@@ -111,18 +115,18 @@ void ProbeMonochrome(DetectedDisplays& d) {
     }
   }
   if (!changed) {
-    StorePair(d, {1, 1});
+    StorePair(d, {kAdapterMda, kMonitorMonochrome});
     return;
   }
   switch (platform::In(kMonoStatus) & kHerculesIdBits) {
     case 0x00:
-      StorePair(d, {kProbedHgc, 1});
+      StorePair(d, {kProbedHgc, kMonitorMonochrome});
       break;
     case 0x10:
-      StorePair(d, {kProbedHgcPlus, 1});
+      StorePair(d, {kProbedHgcPlus, kMonitorMonochrome});
       break;
     default:
-      StorePair(d, {kProbedInColor, 3});
+      StorePair(d, {kProbedInColor, kMonitorEga});
       break;
   }
 }
@@ -135,7 +139,7 @@ uint8_t BiosVideoMode() {
 }
 
 uint8_t RenumberHercules(uint8_t code) {
-  return (code & 0x80) != 0 ? static_cast<uint8_t>(code - 128 + 6) : code;
+  return (code & 0x80) != 0 ? static_cast<uint8_t>(code - kProbedHgc + kAdapterHgc) : code;
 }
 
 }  // namespace
@@ -155,10 +159,10 @@ void DetectDisplays(DetectedDisplays& d) {
     probeEga = probeCga = probeMono = false;
     // The display combination cannot tell an MDA from a Hercules card; the
     // monochrome probe decides.
-    if (d.primaryAdapter == 1) {
+    if (d.primaryAdapter == kAdapterMda) {
       SetPrimary(d, {});
       probeMono = true;
-    } else if (d.secondaryAdapter == 1) {
+    } else if (d.secondaryAdapter == kAdapterMda) {
       SetSecondary(d, {});
       probeMono = true;
     }
@@ -171,9 +175,9 @@ void DetectDisplays(DetectedDisplays& d) {
     platform::VideoInterrupt(ega);
     if (ega.bl() != 0x10) {
       const uint8_t monitor = SwitchMonitor(ega.cl());
-      StorePair(d, {3, monitor});
+      StorePair(d, {kAdapterEga, monitor});
       // An EGA decodes either the monochrome or the colour ports, not both.
-      if (monitor == 1) {
+      if (monitor == kMonitorMonochrome) {
         probeMono = false;
       } else {
         probeCga = false;
@@ -181,15 +185,17 @@ void DetectDisplays(DetectedDisplays& d) {
     }
   }
 
-  if (probeCga && CrtcPresent(kColourCrtc)) StorePair(d, {2, 2});
+  if (probeCga && CrtcPresent(kColourCrtcIndex)) StorePair(d, {kAdapterCga, kMonitorCga});
 
   if (probeMono) ProbeMonochrome(d);
 
-  const bool secondaryEmpty = d.secondaryAdapter == 0 && d.secondaryMonitor == 0;
-  const auto isMcgaOrVga = [](uint8_t a) { return a == 4 || a == 5; };
+  const bool secondaryEmpty =
+      d.secondaryAdapter == kAdapterNone && d.secondaryMonitor == kMonitorNone;
+  const auto isMcgaOrVga = [](uint8_t a) { return a == kAdapterMcga || a == kAdapterVga; };
   if (!secondaryEmpty && !isMcgaOrVga(d.primaryAdapter) && !isMcgaOrVga(d.secondaryAdapter)) {
     const bool monochromeMode = (BiosVideoMode() & 0x07) == 0x07;
-    if ((monochromeMode && d.primaryMonitor != 1) || (!monochromeMode && d.primaryMonitor == 1)) {
+    const bool monochromePrimary = d.primaryMonitor == kMonitorMonochrome;
+    if ((monochromeMode && !monochromePrimary) || (!monochromeMode && monochromePrimary)) {
       std::swap(d.primaryAdapter, d.secondaryAdapter);
       std::swap(d.primaryMonitor, d.secondaryMonitor);
     }
@@ -203,7 +209,7 @@ void InitDisplay() {
   DetectedDisplays displays;
   DetectDisplays(displays);
   adapterCode = displays.primaryAdapter;
-  cgaFlag = adapterCode == 2;
+  cgaFlag = adapterCode == kAdapterCga;
   ReadGeometry();
   platform::SetTextMode(geometry.mode != 7 ? 3 : 2);
   // The BIOS may not take the mode asked for; go by what it reports.
@@ -214,7 +220,7 @@ void InitDisplay() {
 }
 
 void ResetAdapterState() {
-  adapterCode = 0;
+  adapterCode = kAdapterNone;
   cgaFlag = false;
 }
 

@@ -1,5 +1,6 @@
-// A display adapter on the virtual PC's bus: the memory it decodes, its
-// ports, what its video BIOS does for a mode set, and the picture it shows.
+// A display card (adapter) on the virtual PC's system bus: the memory it
+// decodes, its ports, what its video BIOS does for a mode set, and the
+// picture it shows.
 #pragma once
 
 #include <cstdint>
@@ -37,12 +38,12 @@ class BeamClock {
   uint64_t reads_ = 0;
 };
 
-class Adapter {
+class DisplayCard {
  public:
-  explicit Adapter(const CardConfig& config) : config_(config) {}
-  virtual ~Adapter() = default;
-  Adapter(const Adapter&) = delete;
-  Adapter& operator=(const Adapter&) = delete;
+  explicit DisplayCard(const CardConfig& config) : config_(config) {}
+  virtual ~DisplayCard() = default;
+  DisplayCard(const DisplayCard&) = delete;
+  DisplayCard& operator=(const DisplayCard&) = delete;
 
   const CardConfig& config() const { return config_; }
   CardKind kind() const { return config_.kind; }
@@ -101,11 +102,7 @@ class Adapter {
   uint64_t* changes_ = nullptr;
 };
 
-}  // namespace platform
-
-namespace platform {
-
-// The adapter a card configuration describes.
-std::unique_ptr<Adapter> MakeAdapter(const CardConfig& config);
+// The card a card configuration describes.
+std::unique_ptr<DisplayCard> MakeDisplayCard(const CardConfig& config);
 
 }  // namespace platform

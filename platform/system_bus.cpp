@@ -1,15 +1,12 @@
-#include "platform/video.h"
+#include "platform/system_bus.h"
 
 #include <array>
 #include <cstdio>
 #include <cstdlib>
 
-#include "platform/adapter.h"
 #include "platform/bios_data.h"
-#include "platform/cga.h"
-#include "platform/ega_vga.h"
-#include "platform/mcga.h"
-#include "platform/monochrome_card.h"
+#include "platform/display_card.h"
+#include "platform/memory.h"
 #include "platform/render.h"
 #include "platform/scanout.h"
 
@@ -21,7 +18,7 @@ constexpr uint32_t kMemorySize = 0x100000;
 constexpr uint32_t kVideoStart = 0xA0000;
 constexpr uint32_t kVideoEnd = 0xC0000;
 constexpr uint32_t kRomStart = 0xF0000;
-constexpr uint32_t kEquipmentAddress = 0x400 + bda::kEquipment;
+constexpr uint32_t kEquipmentAddress = LinearAddress(kBiosDataSegment, bda::kEquipment);
 
 int BiosRank(CardKind kind) {
   switch (kind) {
@@ -38,28 +35,10 @@ int BiosRank(CardKind kind) {
 
 }  // namespace
 
-std::unique_ptr<Adapter> MakeAdapter(const CardConfig& config) {
-  switch (config.kind) {
-    case CardKind::kMda:
-    case CardKind::kHgc:
-    case CardKind::kHgcPlus:
-    case CardKind::kInColor:
-      return std::make_unique<MonochromeCard>(config);
-    case CardKind::kCga:
-      return std::make_unique<Cga>(config);
-    case CardKind::kEga:
-    case CardKind::kVga:
-      return std::make_unique<EgaVga>(config);
-    case CardKind::kMcga:
-      return std::make_unique<Mcga>(config);
-  }
-  return nullptr;
-}
-
-Video::Video(const MachineConfig& config)
+SystemBus::SystemBus(const MachineConfig& config)
     : ram_(static_cast<uint8_t*>(std::calloc(kMemorySize, 1))) {
   for (const CardConfig& card : config.cards) {
-    cards_.push_back(MakeAdapter(card));
+    cards_.push_back(MakeDisplayCard(card));
     cards_.back()->AttachChangeCounter(&changes_);
   }
   if (cards_.size() == 1) onlyCard_ = cards_[0].get();
@@ -72,9 +51,9 @@ Video::Video(const MachineConfig& config)
   }
 }
 
-Video::~Video() = default;
+SystemBus::~SystemBus() = default;
 
-const Adapter* Video::activeCard() const {
+const DisplayCard* SystemBus::activeCard() const {
   if (cards_.empty()) return nullptr;
   if (cards_.size() == 1) return cards_[0].get();
   const bool monochrome = ((ram_[kEquipmentAddress] >> 4) & 3) == 3;
@@ -84,40 +63,40 @@ const Adapter* Video::activeCard() const {
   return cards_[0].get();
 }
 
-Adapter* Video::activeCard() {
-  return const_cast<Adapter*>(static_cast<const Video*>(this)->activeCard());
+DisplayCard* SystemBus::activeCard() {
+  return const_cast<DisplayCard*>(static_cast<const SystemBus*>(this)->activeCard());
 }
 
-const Adapter* Video::inactiveCard() const {
-  const Adapter* active = activeCard();
+const DisplayCard* SystemBus::inactiveCard() const {
+  const DisplayCard* active = activeCard();
   for (const auto& card : cards_) {
     if (card.get() != active) return card.get();
   }
   return nullptr;
 }
 
-Adapter* Video::inactiveCard() {
-  return const_cast<Adapter*>(static_cast<const Video*>(this)->inactiveCard());
+DisplayCard* SystemBus::inactiveCard() {
+  return const_cast<DisplayCard*>(static_cast<const SystemBus*>(this)->inactiveCard());
 }
 
-const Adapter* Video::biosCard() const {
-  const Adapter* best = activeCard();
+const DisplayCard* SystemBus::biosCard() const {
+  const DisplayCard* best = activeCard();
   for (const auto& card : cards_) {
     if (best == nullptr || BiosRank(card->kind()) > BiosRank(best->kind())) best = card.get();
   }
   return best;
 }
 
-Adapter* Video::CardDecoding(uint32_t address) const {
-  const Adapter* active = activeCard();
-  if (active != nullptr && active->Decodes(address)) return const_cast<Adapter*>(active);
+DisplayCard* SystemBus::CardDecoding(uint32_t address) const {
+  const DisplayCard* active = activeCard();
+  if (active != nullptr && active->Decodes(address)) return const_cast<DisplayCard*>(active);
   for (const auto& card : cards_) {
     if (card->Decodes(address)) return card.get();
   }
   return nullptr;
 }
 
-uint8_t Video::Read(uint32_t address) {
+uint8_t SystemBus::Read(uint32_t address) {
   address &= kMemorySize - 1;
   if (address < kVideoStart || address >= kRomStart) return ram_[address];
   if (address >= kVideoEnd) return 0xFF;
@@ -125,20 +104,20 @@ uint8_t Video::Read(uint32_t address) {
   return ReadFromCardInUse(address);
 }
 
-uint8_t Video::ReadFromCardInUse(uint32_t address) {
-  Adapter* card = CardDecoding(address);
+uint8_t SystemBus::ReadFromCardInUse(uint32_t address) {
+  DisplayCard* card = CardDecoding(address);
   return card != nullptr ? card->Read(address) : 0xFF;
 }
 
-uint8_t Video::Peek(uint32_t address) const {
+uint8_t SystemBus::Peek(uint32_t address) const {
   address &= kMemorySize - 1;
   if (address < kVideoStart || address >= kRomStart) return ram_[address];
   if (address >= kVideoEnd) return 0xFF;
-  const Adapter* card = CardDecoding(address);
+  const DisplayCard* card = CardDecoding(address);
   return card != nullptr ? card->Peek(address) : 0xFF;
 }
 
-void Video::Write(uint32_t address, uint8_t value) {
+void SystemBus::Write(uint32_t address, uint8_t value) {
   address &= kMemorySize - 1;
   if (address < kVideoStart) {
     // The equipment word picks the display in use.
@@ -156,11 +135,11 @@ void Video::Write(uint32_t address, uint8_t value) {
   WriteToEveryCard(address, value);
 }
 
-void Video::WriteToEveryCard(uint32_t address, uint8_t value) {
+void SystemBus::WriteToEveryCard(uint32_t address, uint8_t value) {
   for (const auto& card : cards_) card->Write(address, value);
 }
 
-void Video::WriteSpan(uint32_t address, uint32_t count, uint32_t step, uint8_t value) {
+void SystemBus::WriteSpan(uint32_t address, uint32_t count, uint32_t step, uint8_t value) {
   if (count == 0) return;
   const uint64_t last = address + uint64_t{count - 1} * step;
   if (address < kVideoStart || last >= kVideoEnd) {
@@ -182,7 +161,7 @@ void Video::WriteSpan(uint32_t address, uint32_t count, uint32_t step, uint8_t v
   }
 }
 
-uint8_t Video::In(uint16_t port) {
+uint8_t SystemBus::In(uint16_t port) {
   if (onlyCard_ != nullptr) return onlyCard_->DecodesPort(port) ? onlyCard_->In(port) : 0xFF;
   for (const auto& card : cards_) {
     if (card->DecodesPort(port)) return card->In(port);
@@ -190,7 +169,7 @@ uint8_t Video::In(uint16_t port) {
   return 0xFF;
 }
 
-void Video::Out(uint16_t port, uint8_t value) {
+void SystemBus::Out(uint16_t port, uint8_t value) {
   // A write goes to every card decoding the port; a card leaves alone a port
   // it does not decode.
   if (onlyCard_ != nullptr) {
@@ -200,19 +179,19 @@ void Video::Out(uint16_t port, uint8_t value) {
   OutToEveryCard(port, value);
 }
 
-void Video::OutToEveryCard(uint16_t port, uint8_t value) {
+void SystemBus::OutToEveryCard(uint16_t port, uint8_t value) {
   for (const auto& card : cards_) card->Out(port, value);
 }
 
-const uint8_t* Video::Plane(int index) const {
+const uint8_t* SystemBus::Plane(int index) const {
   for (const auto& card : cards_) {
     if (const uint8_t* plane = card->Plane(index & 3)) return plane;
   }
   return noPlane_.get();
 }
 
-void Video::ScanOut(IndexedPicture* picture) const {
-  const Adapter* card = activeCard();
+void SystemBus::ScanOut(IndexedPicture* picture) const {
+  const DisplayCard* card = activeCard();
   if (card == nullptr) {
     StartPicture(picture, 640, 400, 1);
     SetColour(picture, 0, Rgb{});

@@ -1,4 +1,4 @@
-#include "platform/video.h"
+#include "platform/system_bus.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <functional>
 #include <string>
 
-#include "platform/adapter.h"
+#include "platform/display_card.h"
 #include "platform/ega_vga.h"
 #include "platform/machine_config.h"
 
@@ -18,40 +18,40 @@ struct SpanCase {
   const char* machine;
   int mode;
   // Register writes (and a read that loads the latches) before the span.
-  std::function<void(Video&)> setUp;
+  std::function<void(SystemBus&)> setUp;
   uint32_t address;
   uint32_t count;
   uint32_t step;
 };
 
-void Graphics(Video& video, uint8_t index, uint8_t value) {
-  video.Out(0x3CE, index);
-  video.Out(0x3CF, value);
+void Graphics(SystemBus& bus, uint8_t index, uint8_t value) {
+  bus.Out(0x3CE, index);
+  bus.Out(0x3CF, value);
 }
 
-void MapMask(Video& video, uint8_t planes) {
-  video.Out(0x3C4, 2);
-  video.Out(0x3C5, planes);
+void MapMask(SystemBus& bus, uint8_t planes) {
+  bus.Out(0x3C4, 2);
+  bus.Out(0x3C5, planes);
 }
 
-std::unique_ptr<Video> MakeVideo(const SpanCase& c) {
+std::unique_ptr<SystemBus> MakeBus(const SpanCase& c) {
   MachineConfig config;
   std::string error;
   EXPECT_TRUE(ParseMachineList(c.machine, &config, &error)) << error;
-  auto video = std::make_unique<Video>(config);
-  video->card(0).ProgramMode(c.mode, true);
+  auto bus = std::make_unique<SystemBus>(config);
+  bus->card(0).ProgramMode(c.mode, true);
   // Something to overwrite, and latches that differ plane by plane.
-  for (uint32_t at = 0xA0000; at < 0xC0000; at += 7) video->Write(at, static_cast<uint8_t>(at));
-  if (c.setUp) c.setUp(*video);
-  return video;
+  for (uint32_t at = 0xA0000; at < 0xC0000; at += 7) bus->Write(at, static_cast<uint8_t>(at));
+  if (c.setUp) c.setUp(*bus);
+  return bus;
 }
 
 // The BIOS's block fills may work a card at a time, but must leave every
 // byte, latch and register as the same writes one by one do.
-TEST(VideoWriteSpan, LeavesWhatTheWritesOneByOneLeave) {
+TEST(SystemBusWriteSpan, LeavesWhatTheWritesOneByOneLeave) {
   const SpanCase cases[] = {
       {"planar write mode 0: set/reset, rotate, xor, bit mask, map mask", "vga", 18,
-       [](Video& v) {
+       [](SystemBus& v) {
          v.Read(0xA0123);
          Graphics(v, 0, 0x05);
          Graphics(v, 1, 0x03);
@@ -61,7 +61,7 @@ TEST(VideoWriteSpan, LeavesWhatTheWritesOneByOneLeave) {
        },
        0xA0100, 1000, 1},
       {"planar write mode 2, or", "vga", 18,
-       [](Video& v) {
+       [](SystemBus& v) {
          v.Read(0xA0042);
          Graphics(v, 5, 0x02);
          Graphics(v, 3, 0x10);
@@ -69,7 +69,7 @@ TEST(VideoWriteSpan, LeavesWhatTheWritesOneByOneLeave) {
        },
        0xA2000, 640, 3},
       {"planar write mode 3", "vga", 18,
-       [](Video& v) {
+       [](SystemBus& v) {
          v.Read(0xA0042);
          Graphics(v, 5, 0x03);
          Graphics(v, 0, 0x0A);
@@ -77,15 +77,15 @@ TEST(VideoWriteSpan, LeavesWhatTheWritesOneByOneLeave) {
        },
        0xA0000, 80 * 16, 1},
       {"planar write mode 1 copies the latches", "ega", 16,
-       [](Video& v) {
+       [](SystemBus& v) {
          v.Read(0xA1234);
          Graphics(v, 5, 0x01);
        },
        0xA0500, 300, 1},
       {"a span that runs out of the window", "vga", 18, nullptr, 0xAFF00, 0x200, 1},
       {"odd/even text, the characters", "vga", 3, nullptr, 0xB8000, 2000, 2},
-      {"odd/even text, the attributes", "ega", 3, [](Video& v) { v.Read(0xB8011); }, 0xB8001, 80,
-       2},
+      {"odd/even text, the attributes", "ega", 3, [](SystemBus& v) { v.Read(0xB8011); }, 0xB8001,
+       80, 2},
       {"odd/even text, byte by byte", "vga", 3, nullptr, 0xB8100, 99, 1},
       {"chained four ways, one plane", "vga", 19, nullptr, 0xA0002, 1000, 4},
       {"chained four ways, byte by byte", "vga", 19, nullptr, 0xA0001, 1000, 1},
@@ -93,15 +93,15 @@ TEST(VideoWriteSpan, LeavesWhatTheWritesOneByOneLeave) {
       {"MCGA", "mcga", 6, nullptr, 0xB9000, 500, 2},
       {"Hercules", "hgc", 7, nullptr, 0xB0000, 4000, 2},
       {"two cards at one address", "vga+hgc", 3,
-       [](Video& v) {
+       [](SystemBus& v) {
          v.card(1).Out(0x3BF, 0x03);  // the Hercules upper page at B8000h
        },
        0xB8000, 0x1000, 1},
   };
   for (const SpanCase& c : cases) {
     SCOPED_TRACE(c.name);
-    std::unique_ptr<Video> spanned = MakeVideo(c);
-    std::unique_ptr<Video> single = MakeVideo(c);
+    std::unique_ptr<SystemBus> spanned = MakeBus(c);
+    std::unique_ptr<SystemBus> single = MakeBus(c);
     const uint64_t before = single->changeCount();
     spanned->WriteSpan(c.address, c.count, c.step, 0xC3);
     for (uint32_t i = 0; i < c.count; ++i) single->Write(c.address + i * c.step, 0xC3);
@@ -121,8 +121,8 @@ TEST(VideoWriteSpan, LeavesWhatTheWritesOneByOneLeave) {
       const auto* b = dynamic_cast<const EgaVga*>(&single->card(i));
       if (a == nullptr) continue;
       for (int p = 0; p < 4; ++p) EXPECT_EQ(a->latch(p), b->latch(p));
-      for (int r = 0; r < 9; ++r) EXPECT_EQ(a->graphicsRegister(r), b->graphicsRegister(r));
-      for (int r = 0; r < 5; ++r) EXPECT_EQ(a->sequencerRegister(r), b->sequencerRegister(r));
+      EXPECT_TRUE(a->graphics() == b->graphics());
+      EXPECT_TRUE(a->sequencer() == b->sequencer());
     }
   }
 }

@@ -1,4 +1,6 @@
-// The virtual PC's memory map and port bus with the fitted adapters.
+// The virtual PC's system bus: the processor's 1 MiB memory map and its I/O
+// port bus, with the fitted display cards on both. (The free functions of
+// memory.h and ports.h reach it through the current machine.)
 //
 // The 1 MiB address space is plain RAM below A0000h, the video windows
 // A0000h-BFFFFh routed to whichever adapter decodes an address (nothing
@@ -15,15 +17,15 @@
 
 namespace platform {
 
-class Adapter;
+class DisplayCard;
 struct IndexedPicture;
 
-class Video {
+class SystemBus {
  public:
-  explicit Video(const MachineConfig& config);
-  ~Video();
-  Video(const Video&) = delete;
-  Video& operator=(const Video&) = delete;
+  explicit SystemBus(const MachineConfig& config);
+  ~SystemBus();
+  SystemBus(const SystemBus&) = delete;
+  SystemBus& operator=(const SystemBus&) = delete;
 
   // The processor's accesses (an EGA/VGA read loads the latches).
   uint8_t Read(uint32_t address);
@@ -44,19 +46,19 @@ class Video {
   const uint8_t* ram() const { return ram_.get(); }
 
   int cardCount() const { return static_cast<int>(cards_.size()); }
-  Adapter& card(int index) { return *cards_[index]; }
-  const Adapter& card(int index) const { return *cards_[index]; }
+  DisplayCard& card(int index) { return *cards_[index]; }
+  const DisplayCard& card(int index) const { return *cards_[index]; }
   // The display in use: the equipment word's bits 4-5 say monochrome (11b)
   // or colour; with only one card fitted it is always that one. Null when
   // no card is fitted.
-  Adapter* activeCard();
-  const Adapter* activeCard() const;
+  DisplayCard* activeCard();
+  const DisplayCard* activeCard() const;
   // The other fitted card, or null.
-  Adapter* inactiveCard();
-  const Adapter* inactiveCard() const;
+  DisplayCard* inactiveCard();
+  const DisplayCard* inactiveCard() const;
   // The card whose video BIOS the machine runs: VGA, then MCGA, then EGA,
   // then whatever is in use (its services are those of the system ROM).
-  const Adapter* biosCard() const;
+  const DisplayCard* biosCard() const;
 
   // The four 64 KiB EGA/VGA planes, plane 0 first (zeros without EGA/VGA).
   const uint8_t* Plane(int index) const;
@@ -67,7 +69,7 @@ class Video {
   void ScanOut(IndexedPicture* picture) const;
 
  private:
-  Adapter* CardDecoding(uint32_t address) const;
+  DisplayCard* CardDecoding(uint32_t address) const;
   // The paths for two cards, out of line: the one-card paths of Read, Write
   // and Out (every access of the program) then need no stack frame.
   [[gnu::noinline]] uint8_t ReadFromCardInUse(uint32_t address);
@@ -81,8 +83,8 @@ class Video {
   };
   std::unique_ptr<uint8_t[], FreeMemory> ram_;
   std::unique_ptr<uint8_t[], FreeMemory> noPlane_;  // 64 KiB of zeros
-  std::vector<std::unique_ptr<Adapter>> cards_;
-  Adapter* onlyCard_ = nullptr;  // the card when exactly one is fitted
+  std::vector<std::unique_ptr<DisplayCard>> cards_;
+  DisplayCard* onlyCard_ = nullptr;  // the card when exactly one is fitted
   uint64_t changes_ = 0;
 };
 

@@ -1,5 +1,6 @@
 // The console library's state and its operations, held by the current
-// machine (Machine::console()). The free functions of console.h forward here.
+// machine (Machine::textConsole()). The free functions of text_console.h
+// forward here.
 //
 // The cursor itself is not kept here: like the run time, the console keeps the
 // BIOS cursor of page 0 (0040:0050) as the one place that holds it, so a mode
@@ -22,9 +23,9 @@ struct TextWindow {
   int bottom = 25;
 };
 
-class ConsoleDevice {
+class TextConsoleDevice {
  public:
-  explicit ConsoleDevice(Machine& machine);
+  explicit TextConsoleDevice(Machine& machine);
 
   void Start();
   uint8_t startupMode() const { return startupMode_; }
@@ -39,7 +40,7 @@ class ConsoleDevice {
   int screenColumns() const { return screenColumns_; }
   int screenRows() const { return screenRows_; }
 
-  // Window-relative, as console.h describes.
+  // Window-relative, as text_console.h describes.
   void MoveCursor(int column, int row);
   int CursorColumn() const;
   int CursorRow() const;

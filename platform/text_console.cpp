@@ -1,12 +1,12 @@
-#include "platform/console.h"
+#include "platform/text_console.h"
 
-#include "platform/console_device.h"
 #include "platform/machine.h"
+#include "platform/text_console_device.h"
 
 namespace platform {
 
 namespace {
-ConsoleDevice& Console() { return CurrentMachine().console(); }
+TextConsoleDevice& Console() { return CurrentMachine().textConsole(); }
 }  // namespace
 
 void StartConsole() { Console().Start(); }

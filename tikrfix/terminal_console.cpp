@@ -1,4 +1,4 @@
-#include "tikrfix/console.h"
+#include "tikrfix/terminal_console.h"
 
 #include <sys/ioctl.h>
 #include <termios.h>

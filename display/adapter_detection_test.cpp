@@ -1,4 +1,4 @@
-#include "display/adapter.h"
+#include "display/adapter_detection.h"
 
 #include <gtest/gtest.h>
 
@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "display/video_modes.h"
-#include "platform/console.h"
 #include "platform/machine.h"
 #include "platform/memory.h"
+#include "platform/text_console.h"
 #include "shell/testing/program_harness.h"
 
 namespace kurvo {

@@ -1,0 +1,28 @@
+#include "platform/display_card.h"
+
+#include "platform/cga.h"
+#include "platform/ega_vga.h"
+#include "platform/mcga.h"
+#include "platform/monochrome_card.h"
+
+namespace platform {
+
+std::unique_ptr<DisplayCard> MakeDisplayCard(const CardConfig& config) {
+  switch (config.kind) {
+    case CardKind::kMda:
+    case CardKind::kHgc:
+    case CardKind::kHgcPlus:
+    case CardKind::kInColor:
+      return std::make_unique<MonochromeCard>(config);
+    case CardKind::kCga:
+      return std::make_unique<Cga>(config);
+    case CardKind::kEga:
+    case CardKind::kVga:
+      return std::make_unique<EgaVga>(config);
+    case CardKind::kMcga:
+      return std::make_unique<Mcga>(config);
+  }
+  return nullptr;
+}
+
+}  // namespace platform
