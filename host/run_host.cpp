@@ -107,7 +107,7 @@ int RunVirtualPc(const Options& options, const ProgramEntry& program, std::ostre
   Session session(std::move(printer), program.reportState, err);
   std::unique_ptr<Frontend> frontend;
   if (interactive) {
-    frontend = StartInteractiveFrontend(session, options, &error);
+    frontend = StartInteractiveFrontend(session, options, program.windowIcon, &error);
     if (!frontend) return UsageError(err, error);
   } else {
     frontend = std::make_unique<HeadlessFrontend>(session, std::move(script), options.realtime);
