@@ -10,6 +10,7 @@
 #include "platform/machine.h"
 #include "platform/memory.h"
 #include "platform/text_console.h"
+#include "shell/testing/program_harness.h"
 
 namespace kurvo {
 namespace {
@@ -40,10 +41,7 @@ const CardConfig kHgc = Card(CardKind::kHgc, DisplayKind::kMonochrome);
 platform::Machine& Install(const std::vector<CardConfig>& cards) {
   platform::MachineConfig config;
   config.cards = cards;
-  platform::Machine& machine = platform::InstallMachine(config);
-  ResetVideoModeState();
-  ResetAdapterState();
-  return machine;
+  return test_support::StartProgram(config);
 }
 
 bool Touched(const platform::Machine& machine, uint16_t firstPort, uint16_t lastPort) {
@@ -253,12 +251,7 @@ TEST(AdapterTest, InitDisplaySetsAnEightyColumnTextModeAndClearsIt) {
   };
   for (const InitCase& c : cases) {
     SCOPED_TRACE(c.machine);
-    platform::MachineConfig config;
-    std::string error;
-    ASSERT_TRUE(platform::ParseMachineList(c.machine, &config, &error)) << error;
-    platform::InstallMachine(config);
-    ResetVideoModeState();
-    ResetAdapterState();
+    test_support::StartProgram(c.machine);
     platform::StartConsole();
     InitDisplay();
     EXPECT_EQ(adapterCode, c.adapterCode);

@@ -10,18 +10,19 @@
 #include "display/video_modes.h"
 #include "editor/function_text.h"
 #include "graph/axes.h"
-#include "graph/testing/screen_probe.h"
 #include "platform/exit.h"
 #include "platform/key_codes.h"
 #include "platform/machine.h"
+#include "shell/testing/program_harness.h"
+#include "shell/testing/screen_probes.h"
 
 namespace kurvo {
 namespace {
 
-using testing::ScreenSetup;
-using testing::ShownText;
-using testing::SnapshotVideo;
-using testing::StartScreen;
+using test_support::ScreenSetup;
+using test_support::ShownText;
+using test_support::SnapshotVideo;
+using test_support::StartScreen;
 
 const std::string kColourPromptRow =
     "Select: F)oreground  B)ackground  E)sc" + std::string(80 - 38, ' ');
@@ -48,7 +49,7 @@ class SelectColoursTest : public ::testing::Test {
     ASSERT_EQ(RunCommand(SelectColours).reason, platform::StopReason::kExit);
   }
 
-  testing::WatchingHost host_;
+  test_support::WatchingHost host_;
   std::vector<std::string> prompts_;
 };
 
@@ -67,7 +68,7 @@ TEST_P(ColourCycleTest, StepsTheColoursWithTheirWrap) {
   const CycleCase& c = GetParam();
   // In mode 6 the prompt reads back whatever the colours (in the planar
   // modes it vanishes while the foreground equals the background).
-  Start(testing::kCgaMode6);
+  Start(test_support::kCgaMode6);
   Press(c.keys);
   EXPECT_EQ(colours.foreground, c.foreground);
   EXPECT_EQ(colours.background, c.background);
@@ -93,7 +94,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SelectColoursTest, RecomputesTheAttributesAfterTheEndingKey) {
-  Start(testing::kVgaMode18);
+  Start(test_support::kVgaMode18);
   colours.textAttribute = 0;
   host_.AddKey(platform::kEscKey);
   ASSERT_EQ(RunCommand(SelectColours).reason, platform::StopReason::kExit);
@@ -101,7 +102,7 @@ TEST_F(SelectColoursTest, RecomputesTheAttributesAfterTheEndingKey) {
 }
 
 TEST_F(SelectColoursTest, DoesNothingInMode7) {
-  Start(testing::kHercules);
+  Start(test_support::kHercules);
   DrawStandardAxes();
   const std::vector<uint8_t> before = SnapshotVideo();
   host_.AddText("F");
@@ -113,13 +114,13 @@ TEST_F(SelectColoursTest, DoesNothingInMode7) {
 }
 
 TEST_F(SelectColoursTest, RecoloursMode6ThroughTheColourSelectRegister) {
-  Start(testing::kCgaMode6);
+  Start(test_support::kCgaMode6);
   DrawStandardAxes();
   colours.foreground = 15;
   platform::CurrentMachine().SetPortTracing(true);
   platform::Picture black;
   host_.onWait = [&](int wait) {
-    if (wait == 1) black = testing::ShownPicture();
+    if (wait == 1) black = test_support::ShownPicture();
   };
   host_.AddText("FF");
   host_.AddKey(platform::kEscKey);
@@ -129,13 +130,13 @@ TEST_F(SelectColoursTest, RecoloursMode6ThroughTheColourSelectRegister) {
   const std::size_t dot = 3 * (93 * 640 + 356);
   EXPECT_EQ(std::vector<uint8_t>(black.rgb.begin() + dot, black.rgb.begin() + dot + 3),
             (std::vector<uint8_t>{0, 0, 0}));
-  const platform::Picture after = testing::ShownPicture();
+  const platform::Picture after = test_support::ShownPicture();
   EXPECT_NE(std::vector<uint8_t>(after.rgb.begin() + dot, after.rgb.begin() + dot + 3),
             (std::vector<uint8_t>{0, 0, 0}));
 }
 
 TEST_F(SelectColoursTest, LeavesTheColourSelectRegisterAloneInPlanarModes) {
-  Start(testing::kEgaMode16);
+  Start(test_support::kEgaMode16);
   platform::CurrentMachine().SetPortTracing(true);
   Press("FB.");
   EXPECT_TRUE(WritesTo(0x3D9).empty());
@@ -150,7 +151,7 @@ std::vector<uint8_t> FreshFrame(const ScreenSetup& setup) {
 }
 
 ScreenSetup VgaIn(uint8_t mode) {
-  ScreenSetup setup = testing::kVgaMode18;
+  ScreenSetup setup = test_support::kVgaMode18;
   setup.mode = mode;
   return setup;
 }
@@ -168,7 +169,7 @@ TEST(CycleGraphicsModeTest, StepsAVgaFrom18Through6And16Back) {
   const std::vector<uint8_t> fresh16 = FreshFrame(VgaIn(16));
   const std::vector<uint8_t> fresh18 = FreshFrame(VgaIn(18));
   platform::ScriptedHost host;
-  StartScreen(testing::kVgaMode18, host);
+  StartScreen(test_support::kVgaMode18, host);
   DrawStandardAxes();
   DrawLine(100, 20, 600, 190, true);
   functionText.Assign("x");
@@ -182,12 +183,12 @@ TEST(CycleGraphicsModeTest, StepsAVgaFrom18Through6And16Back) {
 }
 
 TEST(CycleGraphicsModeTest, SkipsMode18OnAnEga) {
-  ScreenSetup ega6 = testing::kEgaMode16;
+  ScreenSetup ega6 = test_support::kEgaMode16;
   ega6.mode = 6;
   const std::vector<uint8_t> fresh6 = FreshFrame(ega6);
-  const std::vector<uint8_t> fresh16 = FreshFrame(testing::kEgaMode16);
+  const std::vector<uint8_t> fresh16 = FreshFrame(test_support::kEgaMode16);
   platform::ScriptedHost host;
-  StartScreen(testing::kEgaMode16, host);
+  StartScreen(test_support::kEgaMode16, host);
   ASSERT_EQ(RunCommand(CycleGraphicsMode).reason, platform::StopReason::kExit);
   ExpectCycledTo(6, fresh6);
   ASSERT_EQ(RunCommand(CycleGraphicsMode).reason, platform::StopReason::kExit);
@@ -210,11 +211,11 @@ TEST_P(NoCycleTest, DoesNothingNotEvenAClear) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Adapters, NoCycleTest,
-                         ::testing::Values(testing::kCgaMode6,
+                         ::testing::Values(test_support::kCgaMode6,
                                            ScreenSetup{"Mcga", platform::CardKind::kMcga,
                                                        platform::DisplayKind::kAnalogColour, 4, 6},
-                                           testing::kHercules),
-                         [](const auto& info) { return testing::SetupName(info.param); });
+                                           test_support::kHercules),
+                         [](const auto& info) { return test_support::SetupName(info.param); });
 
 // An EGA or VGA on a monochrome display in Hercules graphics: mode 7 is
 // not in the cycle, so it stays and the command clears as Alt-C would.
@@ -238,7 +239,7 @@ INSTANTIATE_TEST_SUITE_P(Adapters, HerculesOnEgaVgaTest,
                                            ScreenSetup{"VgaMono", platform::CardKind::kVga,
                                                        platform::DisplayKind::kAnalogMonochrome, 5,
                                                        7}),
-                         [](const auto& info) { return testing::SetupName(info.param); });
+                         [](const auto& info) { return test_support::SetupName(info.param); });
 
 // When no mode of the cycle takes (here a monochrome BIOS that answers
 // every request with mode 7 while the program believes it is in mode 6),

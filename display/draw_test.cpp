@@ -8,11 +8,13 @@
 #include <vector>
 
 #include "display/adapter_detection.h"
+#include "display/graphics_layout.h"
 #include "display/video_modes.h"
 #include "platform/machine.h"
 #include "platform/memory.h"
 #include "platform/system_bus.h"
 #include "platform/text_console.h"
+#include "shell/testing/program_harness.h"
 
 namespace kurvo {
 namespace {
@@ -23,13 +25,7 @@ class DrawTest : public ::testing::Test {
  protected:
   // A machine of the --machine list, with the graphics mode entered.
   platform::Machine& StartInMode(const std::string& machineList, uint16_t mode) {
-    platform::MachineConfig config;
-    std::string error;
-    EXPECT_TRUE(platform::ParseMachineList(machineList, &config, &error)) << error;
-    platform::Machine& machine = platform::InstallMachine(config);
-    ResetVideoModeState();
-    ResetDrawState();
-    ResetAdapterState();
+    platform::Machine& machine = test_support::StartProgram(machineList);
     platform::StartConsole();
     InitDisplay();
     if (mode > 3) EnterGraphicsMode(mode);  // 3: stay in the text mode
@@ -46,10 +42,8 @@ class DrawTest : public ::testing::Test {
         static_cast<uint16_t>(platform::kRomFontOffset + 8 * character + row));
   }
 
-  static uint16_t CgaOffset(int x, int y) { return (y / 2) * 80 + (y % 2) * 0x2000 + x / 8; }
-  static uint16_t HerculesOffset(int x, int y) { return (y / 4) * 90 + (y % 4) * 0x2000 + x / 8; }
   static bool CgaPixel(int x, int y) {
-    return (VideoByte(0xB800, CgaOffset(x, y)) & (0x80 >> (x % 8))) != 0;
+    return (VideoByte(0xB800, CgaByteOffset(x / 8, y)) & (0x80 >> (x % 8))) != 0;
   }
   static void FillCgaMemory(uint8_t value) {
     for (uint16_t offset = 0; offset < 0x4000; ++offset) platform::PokeByte(0xB800, offset, value);
@@ -160,7 +154,7 @@ TEST_F(DrawTest, TextModesUseTheHerculesLayoutForPixelsAndTheCgaLayoutForGlyphs)
 
   DrawGlyph(2, 2, 'A');
   for (int b = 0; b < 8; ++b) {
-    EXPECT_EQ(VideoByte(0xB800, CgaOffset(8, 8 + b)), FontRow('A', b)) << "row " << b;
+    EXPECT_EQ(VideoByte(0xB800, CgaByteOffset(1, 8 + b)), FontRow('A', b)) << "row " << b;
   }
 }
 
@@ -266,7 +260,7 @@ TEST_F(DrawTest, DrawTextMovesTheCursorOnlyWhileTwoColumnsAreLeft) {
     for (int column = 1; column <= 80; ++column) {
       bool inked = false;
       for (int b = 0; b < 8; ++b)
-        inked |= VideoByte(0xB800, CgaOffset(8 * (column - 1), 16 + b)) != 0;
+        inked |= VideoByte(0xB800, CgaByteOffset(column - 1, 16 + b)) != 0;
       EXPECT_EQ(inked, column >= c.firstDrawn && column <= c.lastDrawn && c.firstDrawn != 0)
           << "column " << column;
     }
@@ -288,7 +282,7 @@ TEST_F(DrawTest, DrawGlyphStopsAtTheLastTextRowAndColumn) {
     EXPECT_EQ(CgaPixels(true).empty(), !c.drawn);
     if (c.drawn) {
       for (int b = 0; b < 8; ++b) {
-        EXPECT_EQ(VideoByte(0xB800, CgaOffset(8 * (c.column - 1), 8 * (c.row - 1) + b)),
+        EXPECT_EQ(VideoByte(0xB800, CgaByteOffset(c.column - 1, 8 * (c.row - 1) + b)),
                   FontRow('H', b));
       }
     }
@@ -300,10 +294,10 @@ TEST_F(DrawTest, HerculesGlyphCellIs14RowsWithTheLowerSixDark) {
   for (uint16_t offset = 0; offset < 0x8000; ++offset) platform::PokeByte(0xB000, offset, 0xFF);
   DrawGlyph(3, 2, 'A');
   for (int b = 0; b < 14; ++b) {
-    EXPECT_EQ(VideoByte(0xB000, HerculesOffset(16, 14 + b)), b < 8 ? FontRow('A', b) : 0)
+    EXPECT_EQ(VideoByte(0xB000, HerculesByteOffset(2, 14 + b)), b < 8 ? FontRow('A', b) : 0)
         << "row " << b;
   }
-  EXPECT_EQ(VideoByte(0xB000, HerculesOffset(16, 28)), 0xFF);  // the next cell is left alone
+  EXPECT_EQ(VideoByte(0xB000, HerculesByteOffset(2, 28)), 0xFF);  // the next cell is left alone
 }
 
 TEST_F(DrawTest, CodesFrom128DrawABlankCell) {
@@ -312,7 +306,8 @@ TEST_F(DrawTest, CodesFrom128DrawABlankCell) {
     for (uint16_t offset = 0; offset < 0x8000; ++offset) platform::PokeByte(0xB000, offset, 0xFF);
     DrawGlyph(1, 1, code);
     for (int b = 0; b < 14; ++b) {
-      EXPECT_EQ(VideoByte(0xB000, HerculesOffset(0, b)), 0) << "code " << int(code) << " row " << b;
+      EXPECT_EQ(VideoByte(0xB000, HerculesByteOffset(0, b)), 0)
+          << "code " << int(code) << " row " << b;
     }
   }
 }

@@ -11,27 +11,21 @@
 #include "platform/memory.h"
 #include "platform/system_bus.h"
 #include "platform/text_console.h"
+#include "shell/testing/program_harness.h"
+#include "shell/testing/screen_probes.h"
 
 namespace kurvo {
 namespace {
 
+using test_support::BiosMode;
+
+// The program started on the machine, with the console's start and the
+// display initialised as the title screen does it.
 platform::Machine& StartMachine(const std::string& machineList) {
-  platform::MachineConfig config;
-  std::string error;
-  EXPECT_TRUE(platform::ParseMachineList(machineList, &config, &error)) << error;
-  platform::Machine& machine = platform::InstallMachine(config);
-  ResetVideoModeState();
-  ResetAdapterState();
+  platform::Machine& machine = test_support::StartProgram(machineList);
   platform::StartConsole();
   InitDisplay();
   return machine;
-}
-
-uint8_t BiosMode() {
-  platform::Registers regs;
-  regs.set_ah(0x0F);
-  platform::VideoInterrupt(regs);
-  return regs.al();
 }
 
 // The equipment word and the BIOS video bytes 0040:0049 to 0040:0066.
@@ -241,7 +235,7 @@ TEST(VideoModesTest, TextModeSetEndsBiosGraphicsWithoutPuttingTheStateBack) {
   for (const char* machineList : {"cga", "ega", "vga"}) {
     SCOPED_TRACE(machineList);
     StartMachine(machineList);
-    EnterGraphicsMode(adapterCode == 2 ? 6 : adapterCode == 3 ? 16 : 18);
+    EnterGraphicsMode(adapterCode == kAdapterCga ? 6 : adapterCode == kAdapterEga ? 16 : 18);
     ASSERT_TRUE(graphicsActive);
     InitDisplay();
     EXPECT_FALSE(graphicsActive);

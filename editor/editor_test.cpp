@@ -9,20 +9,21 @@
 #include "display/draw.h"
 #include "display/video_modes.h"
 #include "editor/function_text.h"
-#include "graph/testing/screen_probe.h"
 #include "platform/exit.h"
 #include "platform/key_codes.h"
 #include "shell/key_event.h"
+#include "shell/testing/program_harness.h"
+#include "shell/testing/screen_probes.h"
 
 namespace kurvo {
 namespace {
 
-using testing::kCgaMode6;
-using testing::ScreenSetup;
-using testing::ShownText;
-using testing::SnapshotVideo;
-using testing::StartScreen;
-using testing::WatchingHost;
+using test_support::kCgaMode6;
+using test_support::ScreenSetup;
+using test_support::ShownText;
+using test_support::SnapshotVideo;
+using test_support::StartScreen;
+using test_support::WatchingHost;
 
 constexpr int kWindowWidth = 69;
 
@@ -63,7 +64,7 @@ class EditorTest : public ::testing::Test {
   }
 
   // The byte of the cursor mark under a bottom-row column (mode 6: row 199).
-  static uint16_t MarkOffset(int column) { return testing::CgaOffset(8 * (column - 1), 199); }
+  static uint16_t MarkOffset(int column) { return test_support::CgaOffset(8 * (column - 1), 199); }
 
   // Video memory at every key wait, the mark included.
   void RecordWaits() {
@@ -369,10 +370,10 @@ TEST_P(MarkTest, ShowsOnItsPixelRowAndLeavesVideoMemoryAsItFoundIt) {
   colours.foreground = 14;
   PutPixel(300, 100, true);
   const std::vector<uint8_t> before = SnapshotVideo();
-  const platform::Picture shownBefore = testing::ShownPicture();
+  const platform::Picture shownBefore = test_support::ShownPicture();
 
   platform::Picture shownDuring;
-  host_.onWait = [&](int) { shownDuring = testing::ShownPicture(); };
+  host_.onWait = [&](int) { shownDuring = test_support::ShownPicture(); };
   host_.AddText("a");
   const platform::MachineStop stop =
       platform::RunProgram([&] { WaitKeyWithMark(c.column, c.row); });
@@ -405,18 +406,18 @@ TEST_P(MarkTest, ShowsOnItsPixelRowAndLeavesVideoMemoryAsItFoundIt) {
   // The controller is back in write mode 2 with the bit mask selected: a
   // pixel drawn now sets that one pixel only.
   PutPixel(3, 3, true);
-  EXPECT_EQ(testing::LitBits(3, 3), 0x10);
+  EXPECT_EQ(test_support::LitBits(3, 3), 0x10);
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, MarkTest,
-                         ::testing::Values(MarkCase{testing::kCgaMode6, 10, 25, 199},
-                                           MarkCase{testing::kEgaMode16, 10, 25, 346},
-                                           MarkCase{testing::kVgaMode18, 10, 30, 476},
-                                           MarkCase{testing::kHercules, 10, 25, 346},
-                                           MarkCase{testing::kCgaMode6, 31, 1, 7},
-                                           MarkCase{testing::kEgaMode16, 31, 1, 10},
-                                           MarkCase{testing::kVgaMode18, 78, 30, 476},
-                                           MarkCase{testing::kHercules, 31, 1, 10}),
+                         ::testing::Values(MarkCase{test_support::kCgaMode6, 10, 25, 199},
+                                           MarkCase{test_support::kEgaMode16, 10, 25, 346},
+                                           MarkCase{test_support::kVgaMode18, 10, 30, 476},
+                                           MarkCase{test_support::kHercules, 10, 25, 346},
+                                           MarkCase{test_support::kCgaMode6, 31, 1, 7},
+                                           MarkCase{test_support::kEgaMode16, 31, 1, 10},
+                                           MarkCase{test_support::kVgaMode18, 78, 30, 476},
+                                           MarkCase{test_support::kHercules, 31, 1, 10}),
                          [](const auto& info) {
                            return std::string(info.param.setup.name) + "Column" +
                                   std::to_string(info.param.column) + "Row" +
@@ -428,7 +429,7 @@ INSTANTIATE_TEST_SUITE_P(Modes, MarkTest,
 // 1, then write mode 2 and the bit mask selected again.
 TEST(PlanarMarkTest, ProgramsTheGraphicsControllerInOrder) {
   platform::ScriptedHost host;
-  StartScreen(testing::kVgaMode18, host);
+  StartScreen(test_support::kVgaMode18, host);
   platform::CurrentMachine().SetPortTracing(true);
   host.AddKey(platform::kEnterKey);
   ASSERT_EQ(platform::RunProgram([] { WaitKeyWithMark(10, 30); }).reason,

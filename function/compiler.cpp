@@ -5,7 +5,6 @@
 #include <new>
 
 #include "editor/function_text.h"
-#include "function/evaluation_plan.h"
 #include "platform/heap.h"
 #include "platform/real.h"
 
@@ -420,13 +419,6 @@ void CompileFunction(std::string_view text) {
   haveCompileMark = true;
   Compiler compiler(text);
   compiler.Run();
-  // The evaluator's own form of the list, made here once rather than at the
-  // first point of the plot. A failed compile leaves none.
-  if (compileOk) {
-    PlanEvaluation(compiledFunction.head, compiledFunction.xCell);
-  } else {
-    ResetEvaluationPlan();
-  }
 }
 
 void ResetCompilerState() {
@@ -434,7 +426,6 @@ void ResetCompilerState() {
   compileOk = false;
   usesX = false;
   haveCompileMark = false;
-  ResetEvaluationPlan();
 }
 
 }  // namespace kurvo

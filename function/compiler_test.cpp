@@ -8,15 +8,15 @@
 #include <vector>
 
 #include "editor/function_text.h"
-#include "function/testing/function_language_test.h"
 #include "graph/scale.h"
 #include "platform/heap.h"
 #include "platform/machine.h"
+#include "shell/testing/program_test.h"
 
 namespace kurvo {
 namespace {
 
-class CompilerTest : public FunctionLanguageTest {
+class CompilerTest : public test_support::ProgramTest {
  protected:
   // The list as "OP LEFT RIGHT" per node before the end node: Z, M, X, Rk
   // (the result of node k), a numeral's value, or - for none. Also checks
@@ -134,7 +134,7 @@ TEST_F(CompilerTest, BlanksOutsideNumeralsAndNamesAreIgnored) {
   }
 }
 
-TEST_F(CompilerTest, CellsAreSharedAndStartAsTheDesignSays) {
+TEST_F(CompilerTest, CellsAreSharedAndStartAtZeroButTheMinusOneCell) {
   CompileFunction("x*x-x-x");
   ASSERT_TRUE(compileOk);
   EXPECT_EQ(Nodes(),

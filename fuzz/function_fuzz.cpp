@@ -14,20 +14,22 @@
 #include <string_view>
 #include <vector>
 
+#include "display/video_modes.h"
 #include "editor/function_text.h"
 #include "function/compiler.h"
 #include "function/evaluator.h"
 #include "function/testing/reference_walk.h"
 #include "graph/plot.h"
 #include "graph/scale.h"
-#include "graph/testing/screen_probe.h"
 #include "platform/exit.h"
 #include "platform/heap.h"
+#include "shell/program_entry.h"
+#include "shell/testing/program_harness.h"
 
 namespace {
 
-using kurvo::testing::Describe;
-using kurvo::testing::ReferenceWalk;
+using kurvo::test_support::Describe;
+using kurvo::test_support::ReferenceWalk;
 using platform::Real;
 
 constexpr int16_t kScales[] = {1, 10, 100, 1000, 10000};
@@ -49,9 +51,9 @@ std::vector<std::vector<Real>> MakeXs() {
   for (int16_t scale : kScales) {
     std::set<double> xs;
     plottedXs = &xs;
-    for (const kurvo::testing::ScreenSetup& setup : kurvo::testing::kEveryMode) {
+    for (const kurvo::test_support::ScreenSetup& setup : kurvo::test_support::kEveryMode) {
       platform::ScriptedHost host;
-      kurvo::testing::StartScreen(setup, host);
+      kurvo::test_support::StartScreen(setup, host);
       kurvo::plotEvaluator = RecordingEvaluator;
       kurvo::functionText.Assign("x*0");
       platform::RunProgram([&] {
@@ -60,7 +62,7 @@ std::vector<std::vector<Real>> MakeXs() {
                             static_cast<int16_t>(kurvo::geometry.pixelWidth - 10), true);
       });
     }
-    kurvo::ResetPlotEvaluator();
+    kurvo::ResetProgramState();  // the evaluator of the plots back in place
     plottedXs = nullptr;
     for (double edge : {0.0,
                         1.0,
@@ -149,8 +151,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   static bool started = false;
   static std::size_t heapOfX = 0;
   if (!started) {
-    platform::InstallMachine({});
-    kurvo::ResetProgramState();
+    kurvo::test_support::StartProgram(platform::MachineConfig{});
     kurvo::CompileFunction("x");
     heapOfX = platform::HeapBytesInUse();
     started = true;

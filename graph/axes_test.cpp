@@ -10,17 +10,19 @@
 #include "display/video_modes.h"
 #include "editor/function_text.h"
 #include "graph/scale.h"
-#include "graph/testing/screen_probe.h"
 #include "platform/exit.h"
 #include "platform/key_codes.h"
+#include "platform/memory.h"
+#include "shell/testing/program_harness.h"
+#include "shell/testing/screen_probes.h"
 
 namespace kurvo {
 namespace {
 
-using testing::LitColumns;
-using testing::ScreenSetup;
-using testing::ShownText;
-using testing::StartScreen;
+using test_support::LitColumns;
+using test_support::ScreenSetup;
+using test_support::ShownText;
+using test_support::StartScreen;
 
 std::vector<int> Range(int from, int to, int step) {
   std::vector<int> values;
@@ -44,7 +46,7 @@ std::string RowWith(int width, const std::vector<Label>& labels) {
 std::vector<int> LitRows(int x, int top, int bottom) {
   std::vector<int> rows;
   for (int y = top; y <= bottom; ++y) {
-    if (testing::Lit(x, y)) rows.push_back(y);
+    if (test_support::Lit(x, y)) rows.push_back(y);
   }
   return rows;
 }
@@ -134,18 +136,18 @@ TEST_P(FrameTest, LabelsThreeTicksOnEachEdge) {
 INSTANTIATE_TEST_SUITE_P(
     Modes, FrameTest,
     ::testing::Values(
-        FrameCase{testing::kCgaMode6, 178, 93, 16, 7, 24, {24, 45, 64}, {3, 12, 21}},
-        FrameCase{testing::kEgaMode16, 310, 165, 16, 14, 24, {24, 45, 64}, {2, 12, 22}},
-        FrameCase{testing::kVgaMode18, 434, 229, 16, 16, 29, {24, 45, 64}, {5, 15, 25}},
+        FrameCase{test_support::kCgaMode6, 178, 93, 16, 7, 24, {24, 45, 64}, {3, 12, 21}},
+        FrameCase{test_support::kEgaMode16, 310, 165, 16, 14, 24, {24, 45, 64}, {2, 12, 22}},
+        FrameCase{test_support::kVgaMode18, 434, 229, 16, 16, 29, {24, 45, 64}, {5, 15, 25}},
         // Hercules pixels are narrower: labelled ticks at 176, 356 and 536.
-        FrameCase{testing::kHercules, 310, 165, 18, 14, 24, {21, 45, 67}, {2, 12, 22}}),
-    [](const auto& info) { return testing::SetupName(info.param.setup); });
+        FrameCase{test_support::kHercules, 310, 165, 18, 14, 24, {21, 45, 67}, {2, 12, 22}}),
+    [](const auto& info) { return test_support::SetupName(info.param.setup); });
 
 // Mode 6 counted out: 140 x-axis dots, 86 y-axis dots, 35 bottom ticks and
 // 25 left ticks, with the lengths at their places.
 TEST(Mode6Frame, HasTheTickAndDotCounts) {
   platform::ScriptedHost host;
-  StartScreen(testing::kCgaMode6, host);
+  StartScreen(test_support::kCgaMode6, host);
   DrawStandardAxes();
   EXPECT_EQ(LitColumns(93, 72, 639), Range(72, 628, 4));  // 140 dots
   std::vector<int> yDots = Range(8, 178, 2);              // 86 dots
@@ -156,7 +158,7 @@ TEST(Mode6Frame, HasTheTickAndDotCounts) {
   EXPECT_EQ(LitColumns(181), (std::vector<int>{116, 196, 276, 356, 436, 516, 596}));
   std::vector<int> leftTicks;
   for (int y = 0; y < 200; ++y) {
-    if (testing::Lit(69, y)) leftTicks.push_back(y);
+    if (test_support::Lit(69, y)) leftTicks.push_back(y);
   }
   EXPECT_EQ(leftTicks, Range(9, 177, 7));  // 25 ticks
   EXPECT_EQ(LitRows(64, 0, 199), (std::vector<int>{23, 93, 163}));
@@ -175,7 +177,7 @@ class LabelTest : public ::testing::TestWithParam<LabelCase> {};
 TEST_P(LabelTest, LabelsReadMinusScaleZeroAndScale) {
   const LabelCase& c = GetParam();
   platform::ScriptedHost host;
-  StartScreen(testing::kCgaMode6, host);
+  StartScreen(test_support::kCgaMode6, host);
   DrawAxes(c.scale, 72, 630, 8, 178, true);
   EXPECT_EQ(ShownText(1, 24, 80), RowWith(80, c.bottom));
   EXPECT_EQ(ShownText(1, 3, 8), RowWith(8, {c.leftTop}));
@@ -193,13 +195,13 @@ INSTANTIATE_TEST_SUITE_P(
 
 class SelectScaleTest : public ::testing::Test {
  protected:
-  void SetUp() override { StartScreen(testing::kCgaMode6, host_); }
+  void SetUp() override { StartScreen(test_support::kCgaMode6, host_); }
 
   platform::MachineStop Select() {
     return platform::RunProgram([] { SelectScale(); });
   }
 
-  testing::WatchingHost host_;
+  test_support::WatchingHost host_;
 };
 
 TEST_F(SelectScaleTest, WaitsForADigitFrom0To4) {
@@ -208,7 +210,7 @@ TEST_F(SelectScaleTest, WaitsForADigitFrom0To4) {
   host_.onWait = [&](int) {
     // Column 31 holds the mark while the key is awaited.
     prompts.push_back(ShownText(1, 1, 30) + ShownText(32, 1, 49));
-    marks.push_back(platform::PeekByte(0xB800, testing::CgaOffset(240, 7)));
+    marks.push_back(platform::PeekByte(0xB800, test_support::CgaOffset(240, 7)));
   };
   for (uint16_t key : {platform::TypedKeyWord('5'), platform::TypedKeyWord('a'), platform::kEscKey,
                        platform::kEnterKey, platform::TypedKeyWord('9'), platform::AltKeyWord('Q'),
@@ -249,19 +251,19 @@ std::vector<uint8_t> FreshFrame(const ScreenSetup& setup) {
   platform::ScriptedHost host;
   StartScreen(setup, host);
   DrawStandardAxes();
-  return testing::SnapshotVideo();
+  return test_support::SnapshotVideo();
 }
 
 TEST_F(SelectScaleTest, TheSameScaleStillClearsTheScreen) {
-  const std::vector<uint8_t> fresh = FreshFrame(testing::kCgaMode6);
-  StartScreen(testing::kCgaMode6, host_);
+  const std::vector<uint8_t> fresh = FreshFrame(test_support::kCgaMode6);
+  StartScreen(test_support::kCgaMode6, host_);
   DrawStandardAxes();
   DrawLine(100, 20, 600, 190, true);
   functionText.Assign("x*x");
   host_.AddText("1");
   ASSERT_EQ(Select().reason, platform::StopReason::kExit);
   EXPECT_EQ(scale, 10);
-  EXPECT_EQ(testing::SnapshotVideo(), fresh);
+  EXPECT_EQ(test_support::SnapshotVideo(), fresh);
   EXPECT_EQ(functionText.view(), "x*x");
 }
 
@@ -278,7 +280,7 @@ TEST_P(ClearPlotTest, LeavesTheBareFrameAndAnEmptyFunction) {
   functionText.Assign("x*x");
   textPosition = 3;
   ClearPlot();
-  EXPECT_EQ(testing::SnapshotVideo(), fresh);
+  EXPECT_EQ(test_support::SnapshotVideo(), fresh);
   EXPECT_EQ(ShownText(1, geometry.textRows, 80), std::string(80, ' '));
   EXPECT_EQ(functionText.length, 0);
   EXPECT_EQ(std::string(functionText.places.begin(), functionText.places.end()),
@@ -287,8 +289,8 @@ TEST_P(ClearPlotTest, LeavesTheBareFrameAndAnEmptyFunction) {
   EXPECT_EQ(scale, 10);
 }
 
-INSTANTIATE_TEST_SUITE_P(Modes, ClearPlotTest, ::testing::ValuesIn(testing::kEveryMode),
-                         [](const auto& info) { return testing::SetupName(info.param); });
+INSTANTIATE_TEST_SUITE_P(Modes, ClearPlotTest, ::testing::ValuesIn(test_support::kEveryMode),
+                         [](const auto& info) { return test_support::SetupName(info.param); });
 
 }  // namespace
 }  // namespace kurvo

@@ -13,18 +13,20 @@
 #include "function/evaluator.h"
 #include "graph/axes.h"
 #include "graph/scale.h"
-#include "graph/testing/screen_probe.h"
 #include "platform/exit.h"
 #include "platform/key_codes.h"
+#include "platform/memory.h"
 #include "shell/key_event.h"
+#include "shell/testing/program_harness.h"
+#include "shell/testing/screen_probes.h"
 
 namespace kurvo {
 namespace {
 
-using testing::Lit;
-using testing::ScreenSetup;
-using testing::ShownText;
-using testing::StartScreen;
+using test_support::Lit;
+using test_support::ScreenSetup;
+using test_support::ShownText;
+using test_support::StartScreen;
 
 using PixelSet = std::set<std::pair<int, int>>;
 
@@ -42,15 +44,12 @@ platform::Real RecordingEvaluator(const EvaluationNode* head, platform::Real x) 
 class PlotTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    StartScreen(testing::kCgaMode6, host_);
+    StartScreen(test_support::kCgaMode6, host_);
     evaluatedXs.clear();
     onEvaluation = nullptr;
     plotEvaluator = RecordingEvaluator;
   }
-  void TearDown() override {
-    ResetPlotEvaluator();
-    onEvaluation = nullptr;
-  }
+  void TearDown() override { onEvaluation = nullptr; }
 
   // Alt-P with the standard arguments, at the given Scale.
   platform::MachineStop Plot(std::string_view text, int16_t scaleValue = 10) {
@@ -65,7 +64,7 @@ class PlotTest : public ::testing::Test {
   // Lit pixels of the whole screen but the cells of "Plotting . . .   ".
   static PixelSet CurvePixels() {
     PixelSet pixels;
-    for (const auto& p : testing::LitPixels(0, 0, 639, geometry.pixelHeight - 1)) {
+    for (const auto& p : test_support::LitPixels(0, 0, 639, geometry.pixelHeight - 1)) {
       if (p.second < geometry.charHeight && p.first < 8 * 17) continue;
       pixels.insert(p);
     }
@@ -80,7 +79,7 @@ class PlotTest : public ::testing::Test {
     return columns;
   }
 
-  testing::WatchingHost host_;
+  test_support::WatchingHost host_;
 };
 
 // Row of a raw row in mode 6: the nearest integer, halves away from zero.
@@ -237,7 +236,7 @@ TEST_P(CompileErrorTest, ReopensTheEditorAtTheStopPosition) {
   host_.onWait = [&](int wait) {
     if (wait == 0) messageRow = ShownText(10, 25, 71);
     if (wait == 1) {
-      markAtColumn = platform::PeekByte(0xB800, testing::CgaOffset(8 * (c.column - 1), 199));
+      markAtColumn = platform::PeekByte(0xB800, test_support::CgaOffset(8 * (c.column - 1), 199));
       characterInEditor = keyEvent.character;
     }
   };
@@ -296,17 +295,17 @@ TEST_P(ModePlotTest, PlotsThroughTheLabelledTicks) {
   EXPECT_FALSE(Lit(c.rightColumn, c.rightRow - 2));
   EXPECT_FALSE(Lit(c.rightColumn, c.rightRow + 2));
   if (geometry.mode > 7) {
-    EXPECT_EQ(testing::PixelColour(c.rightColumn, c.rightRow), 14);
+    EXPECT_EQ(test_support::PixelColour(c.rightColumn, c.rightRow), 14);
   }
   EXPECT_EQ(ShownText(1, 1, 17), "Plotting . . .   ");
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Modes, ModePlotTest,
-    ::testing::Values(ModePlotCase{testing::kEgaMode16, 165, 516, 25, 196, 305},
-                      ModePlotCase{testing::kVgaMode18, 229, 516, 69, 196, 389},
-                      ModePlotCase{testing::kHercules, 165, 536, 25, 176, 305}),
-    [](const auto& info) { return testing::SetupName(info.param.setup); });
+    ::testing::Values(ModePlotCase{test_support::kEgaMode16, 165, 516, 25, 196, 305},
+                      ModePlotCase{test_support::kVgaMode18, 229, 516, 69, 196, 389},
+                      ModePlotCase{test_support::kHercules, 165, 536, 25, 176, 305}),
+    [](const auto& info) { return test_support::SetupName(info.param.setup); });
 
 }  // namespace
 }  // namespace kurvo

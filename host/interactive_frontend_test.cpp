@@ -10,7 +10,7 @@
 #include "platform/keyboard.h"
 #include "platform/machine.h"
 #include "platform/system_bus.h"
-#include "platform/testing/test_machine.h"
+#include "platform/testing/machine_by_name.h"
 
 namespace host {
 namespace {
@@ -43,7 +43,7 @@ class FakeFrontend : public InteractiveFrontend {
 class InteractiveFrontendTest : public ::testing::Test {
  protected:
   InteractiveFrontendTest()
-      : machine_(platform::InstallTestMachine("vga")),
+      : machine_(platform::InstallMachineByName("vga")),
         session_(MakeDiscardingPrinter(), nullptr, err_),
         frontend_(session_) {}
 

@@ -5,8 +5,8 @@
 #include "platform/keyboard.h"
 #include "platform/machine.h"
 #include "platform/memory.h"
+#include "platform/testing/machine_by_name.h"
 #include "platform/testing/scripted_host.h"
-#include "platform/testing/test_machine.h"
 
 namespace platform {
 namespace {
@@ -30,7 +30,7 @@ std::optional<uint16_t> TestKey() {
 class KeyboardBios : public ::testing::Test {
  protected:
   void SetUp() override {
-    machine_ = &InstallTestMachine("vga");
+    machine_ = &InstallMachineByName("vga");
     machine_->SetHost(&host_);
   }
   void TearDown() override { machine_->SetHost(nullptr); }
@@ -82,7 +82,7 @@ TEST_F(KeyboardBios, CtrlBreakIsZeroAndRaisesTheBreakFlag) {
 }
 
 TEST(KeyboardBuffer, HoldsFifteenKeysInTheDataAreaAndDropsMore) {
-  Machine& machine = InstallTestMachine("cga");
+  Machine& machine = InstallMachineByName("cga");
   Keyboard& keyboard = machine.keyboard();
   for (int i = 0; i < 20; ++i) keyboard.Push(static_cast<uint16_t>(0x1E61 + i));
   EXPECT_EQ(keyboard.Count(), 15);
@@ -97,7 +97,7 @@ TEST(KeyboardBuffer, HoldsFifteenKeysInTheDataAreaAndDropsMore) {
 }
 
 TEST(KeyboardBiosWithoutHost, AWaitStopsTheMachine) {
-  InstallTestMachine("cga");
+  InstallMachineByName("cga");
   const MachineStop stop = RunProgram([] { WaitKey(); });
   EXPECT_EQ(stop.reason, StopReason::kKeysExhausted);
   EXPECT_FALSE(TestKey());

@@ -6,7 +6,7 @@
 #include "platform/memory.h"
 #include "platform/ports.h"
 #include "platform/system_bus.h"
-#include "platform/testing/test_machine.h"
+#include "platform/testing/machine_by_name.h"
 
 namespace platform {
 namespace {
@@ -67,7 +67,7 @@ TEST(SetMode, LeavesTheDataAreaTheGeometryReaderUsesOrRefuses) {
   };
   for (const ModeCase& c : cases) {
     SCOPED_TRACE(std::string(c.machine) + " mode " + std::to_string(c.requested));
-    InstallTestMachine(c.machine);
+    InstallMachineByName(c.machine);
     const uint8_t startMode = PeekByte(0x40, 0x49);
     const uint16_t startSegment = startMode == 7 ? 0xB000 : 0xB800;
     PokeByte(startSegment, 0, 'Z');
@@ -103,7 +103,7 @@ TEST(SetMode, WritesTheCgaModeControlAndPaletteBytes) {
                {"vga", 18, 0x29, 0x30, 0xA000}, {"vga", 1, 0x28, 0x30, 0x0800}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.machine);
-    InstallTestMachine(c.machine);
+    InstallMachineByName(c.machine);
     CallVideo(c.mode);
     EXPECT_EQ(PeekByte(0x40, 0x65), c.modeControl);
     EXPECT_EQ(PeekByte(0x40, 0x66), c.palette);
@@ -112,7 +112,7 @@ TEST(SetMode, WritesTheCgaModeControlAndPaletteBytes) {
 }
 
 TEST(SetMode, ClearsVideoMemoryUnlessBitSevenAsks) {
-  InstallTestMachine("vga");
+  InstallMachineByName("vga");
   CallVideo(18);
   PokeByte(0xA000, 100, 0xAA);
   CallVideo(0x80 | 18);
@@ -120,7 +120,7 @@ TEST(SetMode, ClearsVideoMemoryUnlessBitSevenAsks) {
   CallVideo(18);
   EXPECT_EQ(PeekByte(0xA000, 100), 0x00);
 
-  InstallTestMachine("cga");
+  InstallMachineByName("cga");
   PokeByte(0xB800, 10, 'Q');
   CallVideo(0x83);
   EXPECT_EQ(PeekByte(0xB800, 10), 'Q');
@@ -131,7 +131,7 @@ TEST(SetMode, ClearsVideoMemoryUnlessBitSevenAsks) {
 TEST(SetMode, ProgramsTheGraphicsControllerDefaults) {
   for (const char* name : {"vga", "ega"}) {
     SCOPED_TRACE(name);
-    Machine& machine = InstallTestMachine(name);
+    Machine& machine = InstallMachineByName(name);
     Out(0x3CE, 0x05);
     Out(0x3CF, 0x0A);
     Out(0x3CE, 0x08);
@@ -152,7 +152,7 @@ TEST(SetMode, ProgramsTheGraphicsControllerDefaults) {
 TEST(ClearWindow, TextModesFillTheWindowWithBlanksInTheAttribute) {
   for (const char* name : {"vga", "cga", "mda", "ega-mono", "hgc"}) {
     SCOPED_TRACE(name);
-    InstallTestMachine(name);
+    InstallMachineByName(name);
     const uint16_t segment = PeekByte(0x40, 0x49) == 7 ? 0xB000 : 0xB800;
     for (uint16_t i = 0; i < 2000; ++i) PokeWord(segment, static_cast<uint16_t>(2 * i), 0x0741);
     CallVideo(0x0600, 0x1E00, 0x0203, 0x0405);  // rows 2-4, columns 3-5
@@ -168,7 +168,7 @@ TEST(ClearWindow, TextModesFillTheWindowWithBlanksInTheAttribute) {
 }
 
 TEST(ClearWindow, ScrollsUpAndDown) {
-  InstallTestMachine("cga");
+  InstallMachineByName("cga");
   for (uint16_t row = 0; row < 25; ++row)
     PokeByte(0xB800, static_cast<uint16_t>(row * 160), 'a' + row);
   CallVideo(0x0602, 0x0700, 0x0000, 0x184F);
@@ -188,7 +188,7 @@ TEST(ClearWindow, PlanarModesPaintPixelsOfTheColourAndLeaveTheControllerAsTheBio
   } cases[] = {{"vga", 18, 30, 16}, {"vga", 16, 25, 14}, {"ega", 16, 25, 14}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.machine);
-    Machine& machine = InstallTestMachine(c.machine);
+    Machine& machine = InstallMachineByName(c.machine);
     CallVideo(c.mode);
     CallVideo(0x0600, 0x0500, 0x0000, static_cast<uint16_t>(((c.rows - 1) << 8) | 79));
     const SystemBus& bus = machine.bus();
@@ -216,7 +216,7 @@ TEST(ClearWindow, PlanarModesPaintPixelsOfTheColourAndLeaveTheControllerAsTheBio
 TEST(ClearWindow, CgaLayoutFillsBothBanksWithTheByte) {
   for (const char* name : {"cga", "vga", "mcga"}) {
     SCOPED_TRACE(name);
-    InstallTestMachine(name);
+    InstallMachineByName(name);
     CallVideo(6);
     CallVideo(0x0600, 0x5500, 0x0000, 0x184F);
     for (uint16_t offset : {0, 79, 0x2000, 0x2000 + 99 * 80 + 79, 99 * 80 + 79}) {
@@ -227,7 +227,7 @@ TEST(ClearWindow, CgaLayoutFillsBothBanksWithTheByte) {
 }
 
 TEST(Cursor, PositionsAreKeptPerPageAndReadBack) {
-  InstallTestMachine("vga");
+  InstallMachineByName("vga");
   CallVideo(0x0200, 0x0000, 0, 0x0A05);
   CallVideo(0x0200, 0x0100, 0, 0x0102);
   EXPECT_EQ(CallVideo(0x0300, 0x0000).dx, 0x0A05);
@@ -238,7 +238,7 @@ TEST(Cursor, PositionsAreKeptPerPageAndReadBack) {
 }
 
 TEST(Teletype, WritesAdvancesAndScrolls) {
-  InstallTestMachine("cga");
+  InstallMachineByName("cga");
   CallVideo(0x0200, 0, 0, 0x184E);  // row 24, column 78
   CallVideo(0x0E41);
   CallVideo(0x0E42);  // fills the last cell and scrolls

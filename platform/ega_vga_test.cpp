@@ -8,7 +8,7 @@
 #include "platform/memory.h"
 #include "platform/ports.h"
 #include "platform/system_bus.h"
-#include "platform/testing/test_machine.h"
+#include "platform/testing/machine_by_name.h"
 
 namespace platform {
 namespace {
@@ -63,7 +63,7 @@ const PlanarCase kPlanarCases[] = {
 TEST(GraphicsController, PutPixelChangesOnePixelAndNoOther) {
   for (const PlanarCase& c : kPlanarCases) {
     SCOPED_TRACE(c.machine);
-    InstallTestMachine(c.machine);
+    InstallMachineByName(c.machine);
     EnterPlanarMode(c.mode, c.rows);
     const struct { int x, y; } pixels[] = {{1, 1}, {9, 6}, {639, c.height - 1}, {320, 100}};
     for (const auto& p : pixels) {
@@ -85,7 +85,7 @@ TEST(GraphicsController, PutPixelChangesOnePixelAndNoOther) {
 TEST(GraphicsController, ReadModeOneComparesEveryPlane) {
   for (const PlanarCase& c : kPlanarCases) {
     SCOPED_TRACE(c.machine);
-    InstallTestMachine(c.machine);
+    InstallMachineByName(c.machine);
     EnterPlanarMode(c.mode, c.rows);
     PutPixel(10, 20, kForeground);  // bit 5 of byte 20 * 80 + 1
     PutPixel(15, 20, 9);            // bit 0
@@ -108,7 +108,7 @@ TEST(GraphicsController, ReadModeOneComparesEveryPlane) {
 }
 
 TEST(GraphicsController, WriteModeOnePutsBackWhatTheLatchesHeld) {
-  InstallTestMachine("vga");
+  InstallMachineByName("vga");
   EnterPlanarMode(18, 30);
   PutPixel(100, 50, kForeground);
   PutPixel(103, 50, 4);
@@ -129,7 +129,7 @@ TEST(GraphicsController, WriteModeOnePutsBackWhatTheLatchesHeld) {
 }
 
 TEST(GraphicsController, WriteModeZeroHonoursSetResetRotateFunctionAndMapMask) {
-  Machine& machine = InstallTestMachine("ega");
+  Machine& machine = InstallMachineByName("ega");
   CallVideo(16);  // write mode 0, bit mask FFh, all planes
   PokeByte(0xA000, 0, 0xF0);
   for (int p = 0; p < 4; ++p) EXPECT_EQ(machine.bus().Plane(p)[0], 0xF0);
@@ -163,7 +163,7 @@ TEST(GraphicsController, WriteModeZeroHonoursSetResetRotateFunctionAndMapMask) {
 }
 
 TEST(GraphicsController, OnlyTheProcessorsReadsLoadTheLatches) {
-  Machine& machine = InstallTestMachine("vga");
+  Machine& machine = InstallMachineByName("vga");
   EnterPlanarMode(18, 30);
   PutPixel(0, 0, 5);
   const auto& ega = static_cast<const EgaVga&>(machine.bus().card(0));
@@ -179,7 +179,7 @@ TEST(GraphicsController, OnlyTheProcessorsReadsLoadTheLatches) {
 TEST(GraphicsController, TextModesPutCharactersAndAttributesOnPlanesZeroAndOne) {
   for (const char* name : {"vga", "ega", "ega-mono", "vga-mono"}) {
     SCOPED_TRACE(name);
-    Machine& machine = InstallTestMachine(name);
+    Machine& machine = InstallMachineByName(name);
     const uint16_t segment = PeekByte(0x40, 0x49) == 7 ? 0xB000 : 0xB800;
     PokeByte(segment, 160, 'K');
     PokeByte(segment, 161, 0x1E);
@@ -198,7 +198,7 @@ TEST(GraphicsController, CgaModesReadBackWhatWasWrittenInTheInterlacedLayout) {
   for (const char* name : {"vga", "ega", "ega-cd", "mcga", "cga"}) {
     for (uint8_t mode : {4, 5, 6}) {
       SCOPED_TRACE(std::string(name) + " mode " + std::to_string(mode));
-      InstallTestMachine(name);
+      InstallMachineByName(name);
       CallVideo(mode);
       ASSERT_EQ(PeekByte(0x40, 0x49), mode);
       const uint16_t offsets[] = {0, 1, 2, 81, 0x2000, 0x2001, 0x3E7F, 0x1F3F};
@@ -212,7 +212,7 @@ TEST(GraphicsController, CgaModesReadBackWhatWasWrittenInTheInterlacedLayout) {
 }
 
 TEST(GraphicsController, ModeNineteenChainsFourPlanes) {
-  Machine& machine = InstallTestMachine("vga");
+  Machine& machine = InstallMachineByName("vga");
   CallVideo(19);
   PokeByte(0xA000, 5, 0x33);
   PokeByte(0xA000, 63999, 0x44);
@@ -244,7 +244,7 @@ void WriteEveryRegister() {
 }
 
 TEST(RegisterFiles, EachIndexKeepsItsOwnValueAndTheUnusedOnesReadZeroOnTheVga) {
-  InstallTestMachine("vga");
+  InstallMachineByName("vga");
   WriteEveryRegister();
   for (int i = 0; i < 8; ++i) {
     Out(0x3C4, static_cast<uint8_t>(i));
@@ -262,7 +262,7 @@ TEST(RegisterFiles, EachIndexKeepsItsOwnValueAndTheUnusedOnesReadZeroOnTheVga) {
 }
 
 TEST(RegisterFiles, TheEgasRegistersAreWriteOnly) {
-  InstallTestMachine("ega");
+  InstallMachineByName("ega");
   WriteEveryRegister();
   for (uint16_t port : {0x3C1, 0x3C4, 0x3C5, 0x3CE, 0x3CF}) {
     EXPECT_EQ(In(port), 0xFF) << std::hex << port;
@@ -273,7 +273,7 @@ TEST(RegisterFiles, TheEgasRegistersAreWriteOnly) {
 TEST(RegisterFiles, EachIndexIsTheRegisterOfItsName) {
   for (const char* name : {"vga", "ega"}) {
     SCOPED_TRACE(name);
-    Machine& machine = InstallTestMachine(name);
+    Machine& machine = InstallMachineByName(name);
     WriteEveryRegister();
     const auto& card = static_cast<const EgaVga&>(machine.bus().card(0));
     const SequencerRegisters& sequencer = card.sequencer();

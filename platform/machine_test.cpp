@@ -8,7 +8,7 @@
 #include "platform/fonts.h"
 #include "platform/memory.h"
 #include "platform/system_bus.h"
-#include "platform/testing/test_machine.h"
+#include "platform/testing/machine_by_name.h"
 
 namespace platform {
 namespace {
@@ -27,7 +27,7 @@ TEST(Machine, StartsInTheFirstCardsModeWithTheEquipmentWordSayingWhichDisplay) {
       {"hgc+vga", 7, 3, 0x3B4},  {"cga+mda", 3, 2, 0x3D4},  {"mda+cga", 7, 3, 0x3B4},
   };
   for (const auto& c : cases) {
-    InstallTestMachine(c.machine);
+    InstallMachineByName(c.machine);
     EXPECT_EQ(PeekByte(0x40, 0x49), c.mode) << c.machine;
     EXPECT_EQ((PeekWord(0x40, 0x10) >> 4) & 3, c.equipmentVideo) << c.machine;
     EXPECT_EQ(PeekWord(0x40, 0x63), c.crtcPort) << c.machine;
@@ -40,7 +40,7 @@ TEST(Machine, StartsInTheFirstCardsModeWithTheEquipmentWordSayingWhichDisplay) {
 }
 
 TEST(Machine, RomHoldsTheEightByEightFontOfTheFirstHalf) {
-  InstallTestMachine("cga");
+  InstallMachineByName("cga");
   for (int code : {0, int{'A'}, int{'0'}, 0x7F}) {
     for (int row = 0; row < 8; ++row) {
       EXPECT_EQ(PeekByte(kRomFontSegment, static_cast<uint16_t>(kRomFontOffset + 8 * code + row)),
@@ -58,17 +58,17 @@ TEST(Machine, RomHoldsTheEightByEightFontOfTheFirstHalf) {
 }
 
 TEST(Machine, InstallingReplacesTheCurrentMachine) {
-  Machine& first = InstallTestMachine("vga");
+  Machine& first = InstallMachineByName("vga");
   PokeByte(0x1000, 0, 0x5A);
   EXPECT_EQ(&CurrentMachine(), &first);
-  InstallTestMachine("cga");
+  InstallMachineByName("cga");
   EXPECT_TRUE(HasCurrentMachine());
   EXPECT_EQ(PeekByte(0x1000, 0), 0);
   EXPECT_EQ(CurrentMachine().config().cards[0].kind, CardKind::kCga);
 }
 
 TEST(Machine, NoAdapterStillKeepsTheDataArea) {
-  Machine& machine = InstallTestMachine("none");
+  Machine& machine = InstallMachineByName("none");
   EXPECT_EQ(machine.bus().cardCount(), 0);
   EXPECT_EQ(PeekByte(0x40, 0x49), 3);
   EXPECT_EQ(PeekWord(0x40, 0x4A), 80);

@@ -4,7 +4,7 @@
 
 #include "platform/machine.h"
 #include "platform/ports.h"
-#include "platform/testing/test_machine.h"
+#include "platform/testing/machine_by_name.h"
 
 namespace platform {
 namespace {
@@ -29,7 +29,7 @@ TEST(Memory, VideoWindowsMirrorAsTheCardsDecode) {
       {"vga", 0xB800, 0x0010, 0xB800, 0x4010, false},
   };
   for (const MirrorCase& c : cases) {
-    InstallTestMachine(c.machine);
+    InstallMachineByName(c.machine);
     PokeByte(c.segment, c.offset, 0x5A);
     EXPECT_EQ(PeekByte(c.segment, c.offset), 0x5A) << c.machine;
     EXPECT_EQ(PeekByte(c.mirrorSegment, c.mirrorOffset) == 0x5A, c.mirrored)
@@ -47,14 +47,14 @@ TEST(Memory, UndecodedWindowsReadFFAndDropWrites) {
       {"vga", 0xB000}, {"vga-mono", 0xB800}, {"none", 0xB800}, {"vga", 0xC000},
   };
   for (const auto& c : cases) {
-    InstallTestMachine(c.machine);
+    InstallMachineByName(c.machine);
     PokeByte(c.segment, 0x20, 0x12);
     EXPECT_EQ(PeekByte(c.segment, 0x20), 0xFF) << c.machine << " " << std::hex << c.segment;
   }
 }
 
 TEST(Memory, HerculesUpperPageAppearsOnlyWithConfigurationBit1) {
-  InstallTestMachine("hgc");
+  InstallMachineByName("hgc");
   PokeByte(0xB800, 0, 0x11);
   EXPECT_EQ(PeekByte(0xB800, 0), 0xFF);
   Out(0x3BF, 0x03);
@@ -66,7 +66,7 @@ TEST(Memory, HerculesUpperPageAppearsOnlyWithConfigurationBit1) {
 }
 
 TEST(Memory, CgaBesideHerculesKeepsB800WhileTheUpperPageIsOff) {
-  InstallTestMachine("cga+hgc");
+  InstallMachineByName("cga+hgc");
   PokeByte(0xB800, 0, 0x33);
   PokeByte(0xB000, 0, 0x44);
   EXPECT_EQ(PeekByte(0xB800, 0), 0x33);
@@ -74,7 +74,7 @@ TEST(Memory, CgaBesideHerculesKeepsB800WhileTheUpperPageIsOff) {
 }
 
 TEST(Memory, WordsAreLittleEndianAndRamIsPlain) {
-  InstallTestMachine("vga");
+  InstallMachineByName("vga");
   PokeWord(0x2000, 0x0010, 0xBEEF);
   EXPECT_EQ(PeekByte(0x2000, 0x0010), 0xEF);
   EXPECT_EQ(PeekByte(0x2000, 0x0011), 0xBE);

@@ -6,7 +6,7 @@
 
 #include "platform/bios.h"
 #include "platform/machine.h"
-#include "platform/testing/test_machine.h"
+#include "platform/testing/machine_by_name.h"
 
 namespace platform {
 namespace {
@@ -92,7 +92,7 @@ TEST(Probes, EachMachineAnswersAsItsCardsWould) {
   };
   for (const ProbeCase& c : cases) {
     SCOPED_TRACE(c.machine);
-    InstallTestMachine(c.machine);
+    InstallMachineByName(c.machine);
     const std::optional<Combination> combination = DisplayCombination();
     ASSERT_EQ(combination.has_value(), c.activeCode >= 0);
     if (combination) {
@@ -116,7 +116,7 @@ TEST(Probes, EachMachineAnswersAsItsCardsWould) {
 }
 
 TEST(Probes, TheProbeRestoresTheCursorRegister) {
-  InstallTestMachine("cga");
+  InstallMachineByName("cga");
   Out(0x3D4, 0x0F);
   Out(0x3D5, 0x42);
   EXPECT_TRUE(CrtcAnswers(0x3D4));
@@ -158,7 +158,7 @@ TEST(StatusPorts, VerticalRetraceComesWithinABoundedNumberOfReadsAndGoes) {
                {"mcga", 0x3DA}, {"ega-mono", 0x3BA}, {"vga-mono", 0x3BA}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.machine);
-    InstallTestMachine(c.machine);
+    InstallMachineByName(c.machine);
     int reads = 0;
     while ((In(c.port) & 0x08) == 0 && reads < 1000) ++reads;
     EXPECT_LT(reads, 100);
@@ -178,14 +178,14 @@ TEST(Ports, UndecodedPortsReadFFAndIgnoreWrites) {
                {"mda", 0x3BF},      {"none", 0x3D5},     {"vga", 0x0278}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.machine);
-    InstallTestMachine(c.machine);
+    InstallMachineByName(c.machine);
     Out(c.port, 0x00);
     EXPECT_EQ(In(c.port), 0xFF) << std::hex << c.port;
   }
 }
 
 TEST(PortTrace, LogsTheProgramsOwnAccessesButNotTheBiosOnes) {
-  Machine& machine = InstallTestMachine("vga");
+  Machine& machine = InstallMachineByName("vga");
   Out(0x3D4, 0x0F);  // before tracing: not logged
   machine.SetPortTracing(true);
   Out(0x3CE, 0x08);

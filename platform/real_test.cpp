@@ -119,8 +119,6 @@ TEST(RealTest, SumsRoundToNearestWithTiesToEven) {
     EXPECT_EQ((-R(c.a) - R(c.b)).ToDouble(), -c.sum);
     EXPECT_EQ(RealSum(c.a, c.b), c.sum);
     EXPECT_EQ(RealDifference(c.a, -c.b), c.sum);
-    EXPECT_EQ(RealSumPair(c.a, c.b).value, c.sum);
-    EXPECT_EQ(RealSumPair(c.a, c.b).bits, R(c.sum).Bits());
   }
 }
 
@@ -151,10 +149,6 @@ TEST(RealTest, ProductsAndQuotientsRoundFromTheExactResult) {
     double unpacked = c.op == '*' ? RealProduct(a.ToDouble(), b.ToDouble())
                                   : RealQuotient(a.ToDouble(), b.ToDouble());
     EXPECT_EQ(unpacked, c.result);
-    const RealPair paired = c.op == '*' ? RealProductPair(a.ToDouble(), b.ToDouble())
-                                        : RealQuotientPair(a.ToDouble(), b.ToDouble());
-    EXPECT_EQ(paired.value, c.result);
-    EXPECT_EQ(paired.bits, result.Bits());
   }
 }
 
@@ -211,12 +205,8 @@ TEST(RealTest, RangeAndDomainFaultsAreRunTimeErrors) {
       {"zero by zero", [] { (void)(Real(0) / Real(0)); }, e::kDivisionByZero},
       {"Ln of 0", [] { (void)Ln(Real(0)); }, e::kInvalidFloatingPointOperation},
       {"unpacked Ln of 0", [] { (void)RealLn(0); }, e::kInvalidFloatingPointOperation},
-      {"paired Ln of -1", [] { (void)RealLnPair(-1); }, e::kInvalidFloatingPointOperation},
-      {"paired Exp beyond the largest", [] { (void)RealExpPair(100); }, e::kFloatingPointOverflow},
-      {"paired product beyond the largest", [] { (void)RealProductPair(R(1e38).ToDouble(), 10); },
-       e::kFloatingPointOverflow},
-      {"paired division by zero", [] { (void)RealQuotientPair(1, 0); }, e::kDivisionByZero},
-      {"ToRealPair of 1e39", [] { (void)ToRealPair(1e39); }, e::kFloatingPointOverflow},
+      {"unpacked Ln of -1", [] { (void)RealLn(-1); }, e::kInvalidFloatingPointOperation},
+      {"unpacked Exp beyond the largest", [] { (void)RealExp(100); }, e::kFloatingPointOverflow},
       {"Ln of -1", [] { (void)Ln(Real(-1)); }, e::kInvalidFloatingPointOperation},
       {"Trunc of 3e9", [] { (void)Trunc(R(3e9)); }, e::kInvalidFloatingPointOperation},
       {"Trunc of -2147483649", [] { (void)Trunc(R(-2147483649.0)); },
@@ -357,62 +347,43 @@ std::vector<Real> AssortedReals() {
   return reals;
 }
 
-// The unpacked and paired forms are the Real operations done another way:
-// they must give the same Real, byte for byte, for every operand.
-TEST(RealTest, UnpackedAndPairedFormsGiveTheSameReals) {
+// The unpacked forms are the Real operations done another way: they must
+// give the same Real, byte for byte, for every operand.
+TEST(RealTest, UnpackedFormsGiveTheSameReals) {
   const std::vector<Real> reals = AssortedReals();
   for (std::size_t i = 0; i + 1 < reals.size(); ++i) {
     const Real a = reals[i];
     const Real b = reals[i + 1];
     SCOPED_TRACE(testing::Message() << a.ToDouble() << " and " << b.ToDouble());
-    // FromExactDouble, Bits, FromBits and SetBits move a Real without change.
+    // FromExactDouble, Bits and FromBits move a Real without change.
     EXPECT_TRUE(SameBytes(Real::FromExactDouble(a.ToDouble()), a));
     EXPECT_TRUE(SameBytes(Real::FromBits(a.Bits()), a));
-    Real cell = Real(7);
-    cell.SetBits(a.Bits());
-    EXPECT_TRUE(SameBytes(cell, a));
     // Within a range where none of them overflows.
     if (std::fabs(a.ToDouble()) < 1e15 && std::fabs(b.ToDouble()) < 1e15) {
-      const RealPair sum = RealSumPair(a.ToDouble(), b.ToDouble());
-      const RealPair product = RealProductPair(a.ToDouble(), b.ToDouble());
-      EXPECT_EQ(sum.value, (a + b).ToDouble());
-      EXPECT_EQ(sum.bits, (a + b).Bits());
-      EXPECT_EQ(product.value, (a * b).ToDouble());
-      EXPECT_EQ(product.bits, (a * b).Bits());
+      EXPECT_EQ(RealSum(a.ToDouble(), b.ToDouble()), (a + b).ToDouble());
+      EXPECT_EQ(RealDifference(a.ToDouble(), b.ToDouble()), (a - b).ToDouble());
+      EXPECT_EQ(RealProduct(a.ToDouble(), b.ToDouble()), (a * b).ToDouble());
       if (!b.IsZero()) {
-        const RealPair quotient = RealQuotientPair(a.ToDouble(), b.ToDouble());
-        EXPECT_EQ(quotient.value, (a / b).ToDouble());
-        EXPECT_EQ(quotient.bits, (a / b).Bits());
+        EXPECT_EQ(RealQuotient(a.ToDouble(), b.ToDouble()), (a / b).ToDouble());
       }
-      const RealPair sine = RealSinPair(a.ToDouble());
       EXPECT_EQ(RealSin(a.ToDouble()), Sin(a).ToDouble());
-      EXPECT_EQ(sine.value, Sin(a).ToDouble());
-      EXPECT_EQ(sine.bits, Sin(a).Bits());
       EXPECT_EQ(RealCos(a.ToDouble()), Cos(a).ToDouble());
-      EXPECT_EQ(RealCosPair(a.ToDouble()).bits, Cos(a).Bits());
       // Sin and Cos are the run time's double results rounded once.
       EXPECT_TRUE(SameBytes(Sin(a), R(std::sin(a.ToDouble()))));
       EXPECT_TRUE(SameBytes(Cos(a), R(std::cos(a.ToDouble()))));
     }
     if (a > Real()) {
       EXPECT_EQ(RealLn(a.ToDouble()), Ln(a).ToDouble());
-      EXPECT_EQ(RealLnPair(a.ToDouble()).bits, Ln(a).Bits());
       EXPECT_TRUE(SameBytes(Ln(a), R(std::log(a.ToDouble()))));
     }
     if (a < Real(80)) {
       EXPECT_EQ(RealExp(a.ToDouble()), Exp(a).ToDouble());
-      EXPECT_EQ(RealExpPair(a.ToDouble()).bits, Exp(a).Bits());
       EXPECT_TRUE(SameBytes(Exp(a), R(std::exp(a.ToDouble()))));
     }
-    const RealPair exact = ExactRealPair(a.ToDouble());
-    EXPECT_EQ(exact.value, a.ToDouble());
-    EXPECT_EQ(exact.bits, a.Bits());
   }
   // A negative zero, which the unpacked forms can give, is the one zero.
   EXPECT_TRUE(SameBytes(Real::FromExactDouble(-0.0), Real()));
-  EXPECT_EQ(ExactRealPair(-0.0).bits, 0u);
-  EXPECT_EQ(ToRealPair(-1e-300).bits, 0u);
-  EXPECT_EQ(ToRealPair(1.0 / 3).value, ToRealPrecision(1.0 / 3));
+  EXPECT_TRUE(SameBytes(Real::FromExactDouble(ToRealPrecision(-1e-300)), Real()));
 }
 
 struct ParseCase {

@@ -11,7 +11,7 @@
 #include "platform/memory.h"
 #include "platform/ports.h"
 #include "platform/render.h"
-#include "platform/testing/test_machine.h"
+#include "platform/testing/machine_by_name.h"
 
 namespace platform {
 namespace {
@@ -72,7 +72,7 @@ TEST(ScanOut, TextModesDrawCellsWithTheCardsFont) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.machine);
-    InstallTestMachine(c.machine);
+    InstallMachineByName(c.machine);
     const int column = 5, row = 2;
     PokeByte(0xB800, (row * 80 + column) * 2, 'A');
     PokeByte(0xB800, (row * 80 + column) * 2 + 1, 0x1E);
@@ -88,7 +88,7 @@ TEST(ScanOut, TextModesDrawCellsWithTheCardsFont) {
 }
 
 TEST(ScanOut, BlinkingAttributesShowSteadyWithoutABrightBackground) {
-  InstallTestMachine("cga");
+  InstallMachineByName("cga");
   PokeByte(0xB800, 0, ' ');
   PokeByte(0xB800, 1, 0x9E);
   EXPECT_EQ(At(ScanOut(CurrentMachine()), 0, 0), kBlue);
@@ -101,7 +101,7 @@ TEST(ScanOut, BlinkingAttributesShowSteadyWithoutABrightBackground) {
 TEST(ScanOut, NinthColumnRepeatsTheEighthOnlyForLineGraphics) {
   for (const char* name : {"vga", "mda"}) {
     SCOPED_TRACE(name);
-    InstallTestMachine(name);
+    InstallMachineByName(name);
     const uint16_t segment = PeekByte(0x40, 0x49) == 7 ? 0xB000 : 0xB800;
     PokeByte(segment, 0, 0xDB);  // full block
     PokeByte(segment, 2, 0xB2);  // dark shade, outside C0h-DFh
@@ -118,7 +118,7 @@ TEST(ScanOut, MonochromeAttributes) {
   } cases[] = {{"mda", 12}, {"hgc", 12}, {"ega-mono", 13}, {"vga-mono", 13}, {"vga+mda", 12}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.machine);
-    InstallTestMachine(c.machine);
+    InstallMachineByName(c.machine);
     if (PeekByte(0x40, 0x49) != 7) {
       // The colour card is in use: switch to the monochrome one.
       PokeWord(0x40, 0x10, static_cast<uint16_t>(PeekWord(0x40, 0x10) | 0x30));
@@ -146,7 +146,7 @@ TEST(ScanOut, MonochromeAttributes) {
 TEST(ScanOut, ModeSixShowsTheColourSelectForegroundOnBlack) {
   for (const char* name : {"cga", "vga", "ega", "mcga"}) {
     SCOPED_TRACE(name);
-    InstallTestMachine(name);
+    InstallMachineByName(name);
     SetMode(6);
     PokeByte(0xB800, 0x0000, 0x80);  // (0, 0)
     PokeByte(0xB800, 0x2000, 0x40);  // (1, 1)
@@ -179,7 +179,7 @@ TEST(ScanOut, PlanarModesGoThroughThePalette) {
                {"vga", 13, 320, 200}};
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.machine) + " mode " + std::to_string(c.mode));
-    InstallTestMachine(c.machine);
+    InstallMachineByName(c.machine);
     SetMode(c.mode);
     Registers regs;
     regs.ax = 0x0600;
@@ -214,7 +214,7 @@ Colour IrgbColour(int value) {
 }
 
 TEST(ScanOut, PlanarDotsTakeOneBitOfEachEnabledPlaneFromTheStartAddressOn) {
-  InstallTestMachine("vga");
+  InstallMachineByName("vga");
   SetMode(18);
   for (int p = 0; p < 4; ++p) {
     Out(0x3C4, 2);
@@ -256,7 +256,7 @@ TEST(ScanOut, CgaDotsTakeOneOrTwoBitsFromTheInterlacedBanks) {
   for (const char* name : {"cga", "ega", "vga", "mcga"}) {
     for (uint8_t mode : {4, 5, 6}) {
       SCOPED_TRACE(std::string(name) + " mode " + std::to_string(mode));
-      InstallTestMachine(name);
+      InstallMachineByName(name);
       SetMode(mode);
       for (uint16_t at = 0; at < 0x4000; ++at) PokeByte(0xB800, at, Scrambled(at));
       const uint8_t colourSelect = mode == 6 ? 0x0E : 0x1A;  // brightened, background 10
@@ -311,13 +311,13 @@ TEST(ScanOut, TheIndexedPictureIsTheRgbPictureByItsPalette) {
     EXPECT_EQ(At(picture, i % 13, i / 13), (Colour{colour[0], colour[1], colour[2]})) << i;
   }
   // And the machine's two forms agree.
-  InstallTestMachine("ega");
+  InstallMachineByName("ega");
   const IndexedPicture shown = ScanOutIndexed(CurrentMachine());
   EXPECT_EQ(ToRgb(shown).rgb, ScanOut(CurrentMachine()).rgb);
 }
 
 TEST(ScanOut, ModeNineteenUsesTheDac) {
-  InstallTestMachine("vga");
+  InstallMachineByName("vga");
   SetMode(19);
   PokeByte(0xA000, 321, 14);
   Out(0x3C8, 200);
@@ -346,7 +346,7 @@ void EnterHerculesGraphics() {
 TEST(ScanOut, HerculesGraphicsShowsTheSelectedPage) {
   for (const char* name : {"hgc", "hgc-plus", "incolor"}) {
     SCOPED_TRACE(name);
-    InstallTestMachine(name);
+    InstallMachineByName(name);
     EnterHerculesGraphics();
     PokeByte(0xB000, 90 + 0x4000 + 1, 0x40);  // (9, 6)
     Picture picture = ScanOut(CurrentMachine());
@@ -371,11 +371,11 @@ TEST(ScanOut, HerculesGraphicsShowsTheSelectedPage) {
 }
 
 TEST(ScanOut, TheEquipmentWordPicksTheDisplayShown) {
-  InstallTestMachine("vga+hgc");
+  InstallMachineByName("vga+hgc");
   EXPECT_EQ(ScanOut(CurrentMachine()).height, 400);
   PokeWord(0x40, 0x10, static_cast<uint16_t>(PeekWord(0x40, 0x10) | 0x30));
   EXPECT_EQ(ScanOut(CurrentMachine()).height, 350);
-  InstallTestMachine("none");
+  InstallMachineByName("none");
   const Picture picture = ScanOut(CurrentMachine());
   EXPECT_EQ(picture.width, 640);
   EXPECT_EQ(picture.height, 400);
@@ -450,7 +450,7 @@ TEST(PictureRows, BandByBandTheyAreTheWholePicture) {
 }
 
 TEST(PictureChangeCount, GrowsWithVideoChangesOnly) {
-  Machine& machine = InstallTestMachine("vga+hgc");
+  Machine& machine = InstallMachineByName("vga+hgc");
   uint64_t count = PictureChangeCount(machine);
   PokeByte(0x1000, 0, 1);  // plain memory
   PeekByte(0xB800, 0);

@@ -8,19 +8,20 @@
 #include "display/draw.h"
 #include "display/video_modes.h"
 #include "graph/axes.h"
-#include "graph/testing/screen_probe.h"
 #include "platform/dos.h"
 #include "platform/exit.h"
 #include "platform/key_codes.h"
 #include "platform/memory.h"
 #include "shell/key_event.h"
+#include "shell/testing/program_harness.h"
+#include "shell/testing/screen_probes.h"
 
 namespace kurvo {
 namespace {
 
-using testing::ScreenSetup;
-using testing::SnapshotVideo;
-using testing::StartScreen;
+using test_support::ScreenSetup;
+using test_support::SnapshotVideo;
+using test_support::StartScreen;
 using Bytes = std::vector<uint8_t>;
 
 const Bytes kLineSpacing = {0x1B, 0x33, 0x18};
@@ -99,14 +100,16 @@ TEST_P(FullDumpTest, SendsEveryBandAndLeavesTheScreenAlone) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, FullDumpTest,
-                         ::testing::Values(FullDumpCase{testing::kCgaMode6, 25, 0x80, 16158},
-                                           FullDumpCase{testing::kEgaMode16, 43, 0x80, 27786},
-                                           FullDumpCase{testing::kVgaMode18, 60, 0x80, 38768},
-                                           FullDumpCase{testing::kHercules, 43, 0xD0, 31226}),
-                         [](const auto& info) { return testing::SetupName(info.param.setup); });
+                         ::testing::Values(FullDumpCase{test_support::kCgaMode6, 25, 0x80, 16158},
+                                           FullDumpCase{test_support::kEgaMode16, 43, 0x80, 27786},
+                                           FullDumpCase{test_support::kVgaMode18, 60, 0x80, 38768},
+                                           FullDumpCase{test_support::kHercules, 43, 0xD0, 31226}),
+                         [](const auto& info) {
+                           return test_support::SetupName(info.param.setup);
+                         });
 
 TEST_F(PrinterTest, HerculesColumnsPast639PrintBlank) {
-  Start(testing::kHercules);
+  Start(test_support::kHercules);
   DrawStandardAxes();
   DrawLine(1, 1, 639, 343, true);
   ASSERT_EQ(Print().reason, platform::StopReason::kExit);
@@ -117,7 +120,7 @@ TEST_F(PrinterTest, HerculesColumnsPast639PrintBlank) {
 }
 
 TEST_F(PrinterTest, Mode16LeavesTheRowsBelow343Out) {
-  Start(testing::kEgaMode16);
+  Start(test_support::kEgaMode16);
   PutPixel(100, 343, true);
   for (int y = 344; y < 350; ++y) PutPixel(200, static_cast<int16_t>(y), true);
   ASSERT_EQ(Print().reason, platform::StopReason::kExit);
@@ -146,13 +149,14 @@ TEST_P(CornerTest, TopPinIsBit7) {
   EXPECT_EQ(Band(0)[1], 0x00);
 }
 
-INSTANTIATE_TEST_SUITE_P(Modes, CornerTest,
-                         ::testing::Values(CornerCase{testing::kCgaMode6, 0xB800, 0x2000 + 3 * 80},
-                                           CornerCase{testing::kHercules, 0xB000, 0x6000 + 90}),
-                         [](const auto& info) { return testing::SetupName(info.param.setup); });
+INSTANTIATE_TEST_SUITE_P(
+    Modes, CornerTest,
+    ::testing::Values(CornerCase{test_support::kCgaMode6, 0xB800, 0x2000 + 3 * 80},
+                      CornerCase{test_support::kHercules, 0xB000, 0x6000 + 90}),
+    [](const auto& info) { return test_support::SetupName(info.param.setup); });
 
 TEST_F(PrinterTest, Mode6XAxisIsBit2OfBand11) {
-  Start(testing::kCgaMode6);
+  Start(test_support::kCgaMode6);
   DrawStandardAxes();
   ASSERT_EQ(Print().reason, platform::StopReason::kExit);
   const Bytes band = Band(11);  // rows 88 to 95; the axis is row 93
@@ -201,11 +205,11 @@ TEST_P(PlanarDumpTest, PrintsAllOfTheOldBackgroundAfterABackgroundChange) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, PlanarDumpTest,
-                         ::testing::Values(testing::kEgaMode16, testing::kVgaMode18),
-                         [](const auto& info) { return testing::SetupName(info.param); });
+                         ::testing::Values(test_support::kEgaMode16, test_support::kVgaMode18),
+                         [](const auto& info) { return test_support::SetupName(info.param); });
 
 TEST_F(PrinterTest, EscBetweenBandsStopsTheDump) {
-  Start(testing::kCgaMode6);
+  Start(test_support::kCgaMode6);
   host_.AddKey(platform::kEscKey, 3);
   ASSERT_EQ(Print().reason, platform::StopReason::kExit);
   ExpectWellFormed(3, 0x80);
@@ -213,7 +217,7 @@ TEST_F(PrinterTest, EscBetweenBandsStopsTheDump) {
 }
 
 TEST_F(PrinterTest, AnotherKeyIsSwallowed) {
-  Start(testing::kCgaMode6);
+  Start(test_support::kCgaMode6);
   keyEvent = KeyEvent{0, 0x21};
   host_.AddKey(platform::TypedKeyWord('a'), 2);
   ASSERT_EQ(Print().reason, platform::StopReason::kExit);
@@ -224,7 +228,7 @@ TEST_F(PrinterTest, AnotherKeyIsSwallowed) {
 }
 
 TEST_F(PrinterTest, CtrlCDuringTheDumpEndsTheProgram) {
-  Start(testing::kCgaMode6);
+  Start(test_support::kCgaMode6);
   host_.AddKey(platform::kCtrlCKey, 1);
   const platform::MachineStop stop = Print();
   EXPECT_EQ(stop.reason, platform::StopReason::kExit);
@@ -233,7 +237,7 @@ TEST_F(PrinterTest, CtrlCDuringTheDumpEndsTheProgram) {
 }
 
 TEST_F(PrinterTest, EveryDumpClosesTheLastOneAndAppends) {
-  Start(testing::kCgaMode6);
+  Start(test_support::kCgaMode6);
   DrawStandardAxes();
   ASSERT_EQ(Print().reason, platform::StopReason::kExit);
   const Bytes first = printed();
@@ -259,7 +263,7 @@ class PrinterFaultTest : public PrinterTest, public ::testing::WithParamInterfac
 
 TEST_P(PrinterFaultTest, GoesOnOrStopsAsTheDeviceAllows) {
   const FaultCase& c = GetParam();
-  Start(testing::kCgaMode6);
+  Start(test_support::kCgaMode6);
   DrawStandardAxes();
   ASSERT_EQ(Print().reason, platform::StopReason::kExit);
   const Bytes clean = printed();
@@ -301,7 +305,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PrinterTest, AFailedBandHeaderEndsTheProgramWithTheIoErrorReport) {
-  Start(testing::kCgaMode6);
+  Start(test_support::kCgaMode6);
   platform::InjectDosFault(platform::DosOperation::kWrite,
                            platform::run_time_error::kDeviceWriteFault, 1, 1, "PRN");
   ::testing::internal::CaptureStderr();

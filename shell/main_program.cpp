@@ -5,6 +5,7 @@
 #include "editor/function_text.h"
 #include "function/compiler.h"
 #include "function/whole_power.h"
+#include "graph/plot.h"
 #include "graph/scale.h"
 #include "platform/text_console.h"
 #include "printer/printer_dump.h"
@@ -37,6 +38,7 @@ void ResetProgramState() {
   ResetKeyEvent();
   ResetFunctionText();
   ResetScale();
+  ResetPlotEvaluator();
   ResetCompilerState();
   ResetWholePowers();
   ResetPrinterState();

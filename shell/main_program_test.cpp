@@ -6,15 +6,22 @@
 
 #include "display/adapter_detection.h"
 #include "display/draw.h"
+#include "display/graphics_layout.h"
 #include "display/video_modes.h"
 #include "editor/function_text.h"
+#include "function/compiler.h"
+#include "function/evaluator.h"
+#include "function/whole_power.h"
+#include "graph/plot.h"
 #include "graph/scale.h"
+#include "platform/exit.h"
 #include "platform/key_codes.h"
 #include "platform/memory.h"
 #include "platform/system_bus.h"
 #include "shell/key_event.h"
 #include "shell/program_entry.h"
-#include "shell/test_machine.h"
+#include "shell/testing/program_harness.h"
+#include "shell/testing/screen_probes.h"
 
 namespace kurvo {
 namespace {
@@ -22,10 +29,10 @@ namespace {
 using platform::AltKeyWord;
 using platform::StopReason;
 using platform::TypedKeyWord;
-using testing_support::BiosMode;
-using testing_support::HookedHost;
-using testing_support::StartMachine;
-using testing_support::TextScreen;
+using test_support::BiosMode;
+using test_support::StartProgram;
+using test_support::TextScreen;
+using test_support::WatchingHost;
 
 const uint16_t kSpace = TypedKeyWord(' ');
 
@@ -33,17 +40,17 @@ class MainProgramTest : public ::testing::Test {
  protected:
   platform::MachineStop Run(const char* machineList, std::vector<uint16_t> keys) {
     for (uint16_t key : keys) host_.AddKey(key);
-    StartMachine(machineList, &host_);
+    StartProgram(machineList, &host_);
     return platform::RunProgram(RunKurvo);
   }
-  HookedHost host_;
+  WatchingHost host_;
 };
 
 TEST_F(MainProgramTest, AltQEndsWithTheClosingScreenAndTheStartupMode) {
   for (const auto& [machineList, startupMode] :
        {std::pair{"vga", 3}, std::pair{"hgc", 7}, std::pair{"ega-mono", 7}, std::pair{"cga", 3}}) {
     SCOPED_TRACE(machineList);
-    host_ = HookedHost{};
+    host_ = WatchingHost{};
     TextScreen closing;
     host_.onWait = [&](int wait) {
       if (wait == 2) closing = TextScreen::Capture();
@@ -81,7 +88,7 @@ TEST_F(MainProgramTest, QuitTestEndsAfterAltQOrAnEscThatClosedAHelpScreen) {
   };
   for (const QuitCase& c : cases) {
     SCOPED_TRACE(c.name);
-    host_ = HookedHost{};
+    host_ = WatchingHost{};
     const platform::MachineStop stop = Run("vga", c.keys);
     EXPECT_EQ(stop.reason, StopReason::kExit);
     EXPECT_EQ(stop.exitCode, 0);
@@ -115,7 +122,7 @@ TEST_F(MainProgramTest, PlainKeysAtThePromptAreIgnoredAndDrawNothing) {
 TEST_F(MainProgramTest, CtrlCAndCtrlBreakEndAtOnceInGraphicsMode) {
   for (uint16_t key : {platform::kCtrlCKey, platform::kCtrlBreakKey}) {
     SCOPED_TRACE(key);
-    host_ = HookedHost{};
+    host_ = WatchingHost{};
     const platform::MachineStop stop = Run("vga", {kSpace, TypedKeyWord('a'), key, kSpace});
     EXPECT_EQ(stop.reason, StopReason::kExit);
     EXPECT_EQ(stop.exitCode, 0);
@@ -153,7 +160,7 @@ TEST_F(MainProgramTest, MonochromeAdapterRunsTheCommandLoopInTextMode) {
 bool CgaCellShows(int column, int row, char c) {
   for (int b = 0; b < 8; ++b) {
     const int y = 8 * (row - 1) + b;
-    const uint16_t offset = static_cast<uint16_t>((y / 2) * 80 + (y % 2) * 0x2000 + column - 1);
+    const uint16_t offset = CgaByteOffset(column - 1, y);
     const uint8_t glyph = platform::PeekByte(
         platform::kRomFontSegment,
         static_cast<uint16_t>(platform::kRomFontOffset + 8 * static_cast<uint8_t>(c) + b));
@@ -193,8 +200,7 @@ TEST_F(MainProgramTest, CommandPassDrawsTheStatusLineAndTheFunctionLineCutTo68) 
 TEST_F(MainProgramTest, ShortFunctionTextIsPaddedWithBlanksTo68Columns) {
   const auto ink = [](int column) {
     for (int y = 192; y < 200; ++y) {
-      platform::PokeByte(0xB800,
-                         static_cast<uint16_t>((y / 2) * 80 + (y % 2) * 0x2000 + column - 1), 0xFF);
+      platform::PokeByte(0xB800, CgaByteOffset(column - 1, y), 0xFF);
     }
   };
   bool padded = false;
@@ -269,7 +275,26 @@ TEST_F(MainProgramTest, StateReportNamesEveryPieceOfProgramState) {
 
 TEST_F(MainProgramTest, ResetProgramStatePutsBackTheStartValues) {
   Run("cga", {kSpace, AltKeyWord('Q'), kSpace});
+  // What a plot of a long power and a test's observer leave behind: a
+  // Compiled function, the checkpoints of the long product, another
+  // evaluator in the plotting pass.
+  CompileFunction("1.00001^(x*1000000)");
+  ASSERT_TRUE(compileOk);
+  const platform::Real base = platform::Real::FromDouble(1.00001);
+  RaiseToWholePower(base, 4000000);
+  const int64_t fromTheFirstStep = wholePowerIterations;
+  ASSERT_GT(fromTheFirstStep, 65536);  // long enough to keep checkpoints
+  RaiseToWholePower(base, 4000000);
+  ASSERT_LT(wholePowerIterations, 2 * fromTheFirstStep);  // resumed from one
+  plotEvaluator = [](const EvaluationNode*, platform::Real) { return platform::Real(7); };
   ResetProgramState();
+  EXPECT_EQ(plotEvaluator, &EvaluateFunction);
+  EXPECT_FALSE(compileOk);
+  EXPECT_EQ(compiledFunction.head, nullptr);
+  EXPECT_EQ(wholePowerIterations, 0);
+  RaiseToWholePower(base, 4000000);
+  EXPECT_EQ(wholePowerIterations, fromTheFirstStep);  // no checkpoint kept
+
   EXPECT_EQ(adapterCode, 0);
   EXPECT_FALSE(cgaFlag);
   EXPECT_FALSE(graphicsActive);

@@ -7,19 +7,21 @@
 
 #include "display/adapter_detection.h"
 #include "display/video_modes.h"
+#include "platform/exit.h"
 #include "platform/key_codes.h"
 #include "platform/memory.h"
 #include "platform/text_console.h"
 #include "shell/key_event.h"
-#include "shell/test_machine.h"
+#include "shell/testing/program_harness.h"
+#include "shell/testing/screen_probes.h"
 
 namespace kurvo {
 namespace {
 
-using testing_support::BiosMode;
-using testing_support::HookedHost;
-using testing_support::StartMachine;
-using testing_support::TextScreen;
+using test_support::BiosMode;
+using test_support::StartProgram;
+using test_support::TextScreen;
+using test_support::WatchingHost;
 
 constexpr uint8_t kDoubleHorizontal = 205;
 constexpr uint8_t kDoubleVertical = 186;
@@ -35,7 +37,7 @@ class ScreenTest : public ::testing::Test {
       cursorColumn_ = platform::CursorColumn();
       cursorRow_ = platform::CursorRow();
     };
-    StartMachine(machineList, &host_);
+    StartProgram(machineList, &host_);
     const platform::MachineStop stop = platform::RunProgram([show] {
       platform::StartConsole();
       show();
@@ -44,7 +46,7 @@ class ScreenTest : public ::testing::Test {
     return screen_;
   }
 
-  HookedHost host_;
+  WatchingHost host_;
   TextScreen screen_;
   int cursorColumn_ = 0;
   int cursorRow_ = 0;
@@ -179,8 +181,8 @@ TEST_F(ScreenTest, TitleScreenEntersTheGraphicsModeOfTheAdapter) {
   };
   for (const TitleCase& c : cases) {
     SCOPED_TRACE(c.machine);
-    HookedHost host{platform::TypedKeyWord(' ')};
-    StartMachine(c.machine, &host);
+    WatchingHost host{platform::TypedKeyWord(' ')};
+    StartProgram(c.machine, &host);
     const platform::MachineStop stop = platform::RunProgram([] {
       platform::StartConsole();
       ShowTitleScreen();
@@ -211,11 +213,11 @@ TEST_F(ScreenTest, MonochromeAdapterGetsTheMessageAndStaysInText) {
 class FrameTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    StartMachine("vga", &host_);
+    StartProgram("vga", &host_);
     platform::StartConsole();
     InitDisplay();
   }
-  HookedHost host_;
+  WatchingHost host_;
 };
 
 TEST_F(FrameTest, TopCornersJoinTheBottomCornersOfAFrameAbove) {
@@ -272,8 +274,8 @@ TEST(FrameSnowTest, OnlyACgaWaitsForRetraceAndBlanksTheVideo) {
   for (const SnowCase& c : {SnowCase{"cga", true}, SnowCase{"vga", false}, SnowCase{"hgc", false},
                             SnowCase{"cga+hgc", true}}) {
     SCOPED_TRACE(c.machine);
-    HookedHost host;
-    platform::Machine& machine = StartMachine(c.machine, &host);
+    WatchingHost host;
+    platform::Machine& machine = StartProgram(c.machine, &host);
     platform::StartConsole();
     InitDisplay();
     ASSERT_EQ(cgaFlag, c.cga);

@@ -7,7 +7,7 @@
 
 #include "function/whole_power.h"
 
-namespace kurvo::testing {
+namespace kurvo::test_support {
 
 using platform::Real;
 
@@ -171,4 +171,4 @@ ReferenceWalk::PowerOutcome ReferenceWalk::Power(Real a, Real b, Real* outcome) 
   return PowerOutcome::kValue;
 }
 
-}  // namespace kurvo::testing
+}  // namespace kurvo::test_support

@@ -1,8 +1,10 @@
-// The evaluator's steps read word for word, for tests and fuzz targets: a
-// copy of a Compiled function with cells of its own, walked node by node in
-// Real arithmetic only, with every whole power multiplied out step by step.
-// The evaluator must match it bit for bit, in the value it returns and in
-// every cell it leaves behind.
+// The evaluation rule done the plain way, for tests and fuzz targets: a copy
+// of a Compiled function with cells of its own, walked node by node with the
+// operators of Real (where the evaluator uses the unpacked forms on doubles),
+// with every whole power multiplied out step by step (where the evaluator
+// takes RaiseToWholePower's shortcuts for long ones). The evaluator must
+// match it bit for bit, in the value it returns and in every cell it leaves
+// behind.
 #pragma once
 
 #include <cstdint>
@@ -14,7 +16,7 @@
 #include "function/compiler.h"
 #include "platform/real.h"
 
-namespace kurvo::testing {
+namespace kurvo::test_support {
 
 class ReferenceWalk {
  public:
@@ -64,4 +66,4 @@ class ReferenceWalk {
 // A Real's value with all the digits of its double, for messages.
 std::string Describe(platform::Real value);
 
-}  // namespace kurvo::testing
+}  // namespace kurvo::test_support

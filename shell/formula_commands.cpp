@@ -1,5 +1,5 @@
 // --compile TEXT and --eval TEXT X...: the evaluation list and F(x) on the
-// command line of the virtual PC.
+// command line of the virtual PC (declared in program_entry.h).
 #include <cerrno>
 #include <cmath>
 #include <cstdio>

@@ -1,4 +1,6 @@
-// Installing a machine by its --machine name, for tests.
+// Installing a bare machine by its --machine name, for the platform's and
+// the host's tests. (kurvo's own tests start through the program's harness,
+// which also resets the program's state.)
 #pragma once
 
 #include <string>
@@ -10,6 +12,6 @@ namespace platform {
 
 // Installs the machine that a --machine list names (aborts the test
 // program on a bad name, which is a fault in the test itself).
-Machine& InstallTestMachine(std::string_view list);
+Machine& InstallMachineByName(std::string_view list);
 
 }  // namespace platform

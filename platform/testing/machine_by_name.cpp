@@ -1,15 +1,15 @@
-#include "platform/testing/test_machine.h"
+#include "platform/testing/machine_by_name.h"
 
 #include <cstdio>
 #include <cstdlib>
 
 namespace platform {
 
-Machine& InstallTestMachine(std::string_view list) {
+Machine& InstallMachineByName(std::string_view list) {
   MachineConfig config;
   std::string error;
   if (!ParseMachineList(list, &config, &error)) {
-    std::fprintf(stderr, "InstallTestMachine: %s\n", error.c_str());
+    std::fprintf(stderr, "InstallMachineByName: %s\n", error.c_str());
     std::abort();
   }
   return InstallMachine(config);

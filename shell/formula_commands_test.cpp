@@ -7,21 +7,21 @@
 
 #include "editor/function_text.h"
 #include "function/compiler.h"
-#include "function/testing/function_language_test.h"
 #include "graph/scale.h"
 #include "platform/machine.h"
 #include "shell/program_entry.h"
+#include "shell/testing/program_test.h"
 
 namespace kurvo {
 namespace {
 
-class FunctionCommandsTest : public FunctionLanguageTest {
+class FormulaCommandsTest : public test_support::ProgramTest {
  protected:
   std::ostringstream out;
   std::ostringstream err;
 };
 
-TEST_F(FunctionCommandsTest, CompilePrintsTheList) {
+TEST_F(FormulaCommandsTest, CompilePrintsTheList) {
   EXPECT_EQ(RunCompileCommand("3.5*x-1", out), 0);
   EXPECT_EQ(out.str(),
             "compileOk=1 usesX=1 position=1\n"
@@ -31,7 +31,7 @@ TEST_F(FunctionCommandsTest, CompilePrintsTheList) {
             "4 + Z R3\n");
 }
 
-TEST_F(FunctionCommandsTest, CompilePrintsFunctionsAndNumerals) {
+TEST_F(FormulaCommandsTest, CompilePrintsFunctionsAndNumerals) {
   EXPECT_EQ(RunCompileCommand("Exp(0.125)/3", out), 0);
   EXPECT_EQ(out.str(),
             "compileOk=1 usesX=0 position=1\n"
@@ -40,7 +40,7 @@ TEST_F(FunctionCommandsTest, CompilePrintsFunctionsAndNumerals) {
             "3 + Z R2\n");
 }
 
-TEST_F(FunctionCommandsTest, CompileFailureExitsWithOne) {
+TEST_F(FormulaCommandsTest, CompileFailureExitsWithOne) {
   EXPECT_EQ(RunCompileCommand("x+y+1", out), 1);
   EXPECT_EQ(out.str().substr(0, out.str().find('\n') + 1), "compileOk=0 usesX=1 position=3\n");
   std::ostringstream empty;
@@ -48,7 +48,7 @@ TEST_F(FunctionCommandsTest, CompileFailureExitsWithOne) {
   EXPECT_EQ(empty.str(), "compileOk=0 usesX=0 position=1\n");
 }
 
-TEST_F(FunctionCommandsTest, EvalPrintsOneValuePerX) {
+TEST_F(FormulaCommandsTest, EvalPrintsOneValuePerX) {
   EXPECT_EQ(RunEvalCommand(10, "(x/2) + Sin(x)", {"2"}, out, err), 0);
   EXPECT_NEAR(std::strtod(out.str().c_str(), nullptr), 1.9092974268, 1e-9);
   EXPECT_EQ(err.str(), "");
@@ -58,18 +58,18 @@ TEST_F(FunctionCommandsTest, EvalPrintsOneValuePerX) {
   EXPECT_EQ(values.str(), "-0.25\n20\n20\n-2\n0.5\n");
 }
 
-TEST_F(FunctionCommandsTest, EvalUsesTheGivenScale) {
+TEST_F(FormulaCommandsTest, EvalUsesTheGivenScale) {
   EXPECT_EQ(RunEvalCommand(1, "Ln(x)", {"0"}, out, err), 0);
   EXPECT_EQ(RunEvalCommand(10000, "Ln(x)", {"0", "1"}, out, err), 0);
   EXPECT_EQ(out.str(), "2\n20000\n0\n");
 }
 
-TEST_F(FunctionCommandsTest, EvalOfATextThatDoesNotCompile) {
+TEST_F(FormulaCommandsTest, EvalOfATextThatDoesNotCompile) {
   EXPECT_EQ(RunEvalCommand(10, "2*-x", {"1", "2"}, out, err), 1);
   EXPECT_EQ(out.str(), "compileOk=0 usesX=0 position=3\n");
 }
 
-TEST_F(FunctionCommandsTest, BadXIsAnErrorBeforeAnyOutput) {
+TEST_F(FormulaCommandsTest, BadXIsAnErrorBeforeAnyOutput) {
   const char* const bad[] = {"abc", "", "1,5", "0x10", "nan", "inf", "1e", "--4", "1e39", "4 "};
   for (const char* x : bad) {
     SCOPED_TRACE(x);
@@ -81,7 +81,7 @@ TEST_F(FunctionCommandsTest, BadXIsAnErrorBeforeAnyOutput) {
   }
 }
 
-TEST_F(FunctionCommandsTest, TinyXBecomesZero) {
+TEST_F(FormulaCommandsTest, TinyXBecomesZero) {
   EXPECT_EQ(RunEvalCommand(10, "x+1", {"1e-300"}, out, err), 0);
   EXPECT_EQ(out.str(), "1\n");
 }
