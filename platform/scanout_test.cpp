@@ -409,7 +409,7 @@ TEST(PictureRows, BandByBandTheyAreTheWholePicture) {
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.machine) + " mode " + std::to_string(c.mode) +
                  (c.videoOff ? " video off" : ""));
-    Machine& machine = InstallTestMachine(c.machine);
+    Machine& machine = InstallMachineByName(c.machine);
     if (c.mode >= 0) SetMode(static_cast<uint8_t>(c.mode));
     if (c.mode < 0) EnterHerculesGraphics();
     const bool planes = c.segment == 0xA000 && std::string(c.machine) != "mcga";
