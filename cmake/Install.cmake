@@ -18,8 +18,8 @@ option(KURVO_INSTALL_LICENSE "Install LICENSE with the documentation" ON)
 kurvo_install_stamped(kurvo ${CMAKE_INSTALL_BINDIR})
 install(TARGETS tikrfix RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
-# The pages name where the documentation is installed.
-set(KURVO_DOC_DIR ${CMAKE_INSTALL_FULL_DOCDIR})
+# The pages name where the documentation is installed (KURVO_DOC_DIR, from
+# the top folder's CMakeLists.txt).
 foreach(page kurvo.1 tikrfix.1)
   configure_file(${PROJECT_SOURCE_DIR}/man/${page}.in ${CMAKE_BINARY_DIR}/man/${page} @ONLY)
   install(FILES ${CMAKE_BINARY_DIR}/man/${page} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)

@@ -1,7 +1,10 @@
 #include "host/command_line.h"
 
+#include <cctype>
 #include <span>
 #include <string_view>
+
+#include "host/kurvo_version.h"
 
 namespace host {
 namespace {
@@ -103,7 +106,15 @@ bool SetKeysFile(Reading& reading, const std::string& value, std::string*) {
   return true;
 }
 
-bool SetScreenshot(Reading& reading, const std::string& value, std::string*) {
+// Screenshots are PNG files: a name ending otherwise would get PNG bytes
+// under another kind's name. "-" is standard output.
+bool SetScreenshot(Reading& reading, const std::string& value, std::string* error) {
+  std::string ending = value.size() >= 4 ? value.substr(value.size() - 4) : "";
+  for (char& c : ending) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  if (value != "-" && ending != ".png") {
+    *error = "--screenshot: '" + value + "' does not end in .png (screenshots are PNG files)";
+    return false;
+  }
   reading.parsed.screenshot = value;
   return true;
 }
@@ -202,12 +213,16 @@ const OptionRow kOptions[] = {
      "run headless, taking the keys from SCRIPT", SetKeys},
     {"--keys-file", "", "FILE", kValue, kSetsUpMachine,
      "run headless, taking the key script from FILE (at most\n"
-     "1 MiB)",
+     "1 MiB; - is standard input)",
      SetKeysFile},
-    {"--screenshot", "", "FILE", kValue, kSetsUpMachine,
-     "at the end, write the screen to FILE as PNG", SetScreenshot},
+    {"--screenshot", "", "FILE.png", kValue, kSetsUpMachine,
+     "at the end, write the screen to FILE.png as PNG (- is\n"
+     "standard output)",
+     SetScreenshot},
     {"--dump", "", "FILE", kValue, kSetsUpMachine,
-     "at the end, write the state dump to FILE as JSON", SetDump},
+     "at the end, write the state dump to FILE as JSON (- is\n"
+     "standard output)",
+     SetDump},
     {"--printer", "", "PATH", kValue, kSetsUpMachine,
      "where the printer output goes: PATH.png renders the printed\n"
      "pages, - is standard output, any other file gets the raw\n"
@@ -227,8 +242,9 @@ const OptionRow kOptions[] = {
      "with --eval, before it: the Scale (1, 10, 100, 1000, 10000;\n"
      "default 10)",
      SetScale},
-    {"--help", "", "", kFlag, kNoMachine, "show this help", AnswerHelp},
-    {"--version", "", "", kFlag, kNoMachine, "show the version", AnswerVersion},
+    {"--help", "-h", "", kFlag, kNoMachine, "show this help", AnswerHelp},
+    {"--version", "-V", "", kFlag, kNoMachine, "show the version, copyright and licence",
+     AnswerVersion},
 };
 
 // An argument that starts with "--" names its option up to a '='; a short
@@ -264,6 +280,16 @@ bool CheckCombinations(const Reading& reading, std::string_view firstMachineOpti
     *error = std::string(parsed.screen == Options::Screen::kWindow ? "--window" : "--terminal") +
              " is for interactive runs, so " + (parsed.keys ? "--keys" : "--keys-file") +
              " cannot go with it";
+    return false;
+  }
+  // Two outputs on standard output would run into each other.
+  std::vector<std::string> toStandardOutput;
+  if (parsed.screenshot == "-") toStandardOutput.push_back("--screenshot -");
+  if (parsed.dump == "-") toStandardOutput.push_back("--dump -");
+  if (parsed.printer == "-") toStandardOutput.push_back("--printer -");
+  if (toStandardOutput.size() > 1) {
+    *error = toStandardOutput[0] + " and " + toStandardOutput[1] +
+             " cannot both write to standard output";
     return false;
   }
   if (reading.compile && reading.eval) {
@@ -391,7 +417,10 @@ std::string UsageText() {
          "dump:FILE.json.\n"
          "\n"
          "Exit status: the program's own, 2 for a usage error, 1 when an output file\n"
-         "or standard output could not be written.\n";
+         "or standard output could not be written.\n"
+         "\n"
+         "The manual: man kurvo. The README and the notes under docs/ are in\n" +
+         std::string(kKurvoDocDir) + ".\n";
 }
 
 }  // namespace host

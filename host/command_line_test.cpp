@@ -164,19 +164,35 @@ TEST(CommandLineTest, UsageTextListsEveryOptionAndMachine) {
 }
 
 // The option table is the one list of options: --help shows each of them on
-// a line of its own, and the user's guide describes each.
-TEST(CommandLineTest, EveryOptionIsInTheHelpAndInTheGuide) {
+// a line of its own, and the user's guide and the man page describe each.
+TEST(CommandLineTest, EveryOptionIsInTheHelpTheGuideAndTheManPage) {
   std::ifstream guideFile(KURVO_SOURCE_DIR "/docs/host.md");
   ASSERT_TRUE(guideFile) << "docs/host.md";
   std::stringstream guide;
   guide << guideFile.rdbuf();
+  std::ifstream manFile(KURVO_SOURCE_DIR "/man/kurvo.1.in");
+  ASSERT_TRUE(manFile) << "man/kurvo.1.in";
+  std::stringstream man;
+  man << manFile.rdbuf();
   const std::string usage = UsageText();
   const std::vector<std::string> names = OptionNames();
   for (const std::string& name : names) {
-    EXPECT_NE(usage.find("\n  " + name + " "), std::string::npos) << name;
+    // "  --name" or, after a short form, "  -n, --name".
+    const bool shown = usage.find("\n  " + name + " ") != std::string::npos ||
+                       usage.find(", " + name + " ") != std::string::npos;
+    EXPECT_TRUE(shown) << name;
     const bool described = guide.str().find("`" + name + " ") != std::string::npos ||
                            guide.str().find("`" + name + "`") != std::string::npos;
     EXPECT_TRUE(described) << name << " is not in docs/host.md";
+    // An option's heading in OPTIONS: ".BI \-\-name VALUE", ".B \-\-name" or,
+    // after its short form, ".BR \-n ", " \-\-name" (roff writes each '-' as
+    // "\-").
+    std::string roffName;
+    for (char c : name) roffName += c == '-' ? std::string("\\-") : std::string(1, c);
+    const bool inManPage = man.str().find("\n.BI " + roffName + " ") != std::string::npos ||
+                           man.str().find("\n.B " + roffName + "\n") != std::string::npos ||
+                           man.str().find("\", \" " + roffName + "\n") != std::string::npos;
+    EXPECT_TRUE(inManPage) << name << " is not in man/kurvo.1.in";
   }
 }
 

@@ -56,6 +56,19 @@ OutputFile::~OutputFile() { Discard(); }
 
 bool OutputFile::Open(const std::string& path, std::string* error) {
   Discard();
+  if (path == "-") {
+    // A stream of its own on standard output, closed again at the commit.
+    const int fd = ::fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 0);
+    if (fd < 0) return Fail(error, errno);
+    file_ = ::fdopen(fd, "wb");
+    if (file_ == nullptr) {
+      const int openErrno = errno;
+      ::close(fd);
+      return Fail(error, openErrno);
+    }
+    path_ = path;
+    return true;
+  }
   path_ = ResolveLink(path);
   struct stat info;
   const bool exists = !path_.empty() && ::stat(path_.c_str(), &info) == 0;

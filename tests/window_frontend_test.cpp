@@ -350,7 +350,10 @@ TEST(InteractiveStartTest, WithoutAScreenItIsAUsageError) {
     const std::string err = host_testing::ReadFile(setup.stderrPath);
     EXPECT_EQ(err.rfind(c.start, 0), 0u) << err;
     for (const char* part : c.naming) EXPECT_NE(err.find(part), std::string::npos) << err;
-    EXPECT_EQ(err.find('\n'), err.size() - 1) << "one line: " << err;
+    // One line, then the line that points to --help.
+    const std::string tryHelp = "Try 'kurvo --help' for more information.\n";
+    EXPECT_TRUE(err.ends_with(tryHelp)) << err;
+    EXPECT_EQ(err.find('\n') + 1, err.size() - tryHelp.size()) << err;
   }
 }
 
