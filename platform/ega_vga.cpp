@@ -864,13 +864,33 @@ void EgaVga::ScanOutPlanarRows(const PictureBand& band) const {
   // The colour plane enable register drops the planes it does not enable.
   const uint64_t enabled = (attributes_.colourPlaneEnable & 0x0F) * kEveryByte;
   const uint8_t* planes[4] = {plane(0), plane(1), plane(2), plane(3)};
+  auto eightDots = [&planes, enabled](uint32_t at) {
+    const uint64_t values = kDotsOfByte[planes[0][at]] | kDotsOfByte[planes[1][at]] << 1 |
+                            kDotsOfByte[planes[2][at]] << 2 | kDotsOfByte[planes[3][at]] << 3;
+    return values & enabled;
+  };
   for (int y = band.first; y < band.first + band.count; ++y) {
     uint8_t* dots = band.Row(y);
-    for (int b = 0; b < bytesPerRow; ++b, dots += 8) {
+    int b = 0;
+    // Screens are mostly even ground: where eight bytes of each plane repeat
+    // one byte, the eight bytes' dots repeat the first byte's.
+    for (; b + 8 <= bytesPerRow; b += 8, dots += 64) {
       const uint32_t at = (start + y * bytesPerRow + b) & (kPlaneSize - 1);
-      const uint64_t values = kDotsOfByte[planes[0][at]] | kDotsOfByte[planes[1][at]] << 1 |
-                              kDotsOfByte[planes[2][at]] << 2 | kDotsOfByte[planes[3][at]] << 3;
-      StoreEightDots(dots, values & enabled);
+      if (at + 8 > kPlaneSize) break;  // the planes wrap round inside
+      bool repeats = true;
+      for (int p = 0; p < 4; ++p) {
+        const uint64_t word = LoadEightDots(planes[p] + at);
+        repeats = repeats && word == (word & 0xFF) * kEveryByte;
+      }
+      if (repeats) {
+        const uint64_t values = eightDots(at);
+        for (int k = 0; k < 8; ++k) StoreEightDots(dots + 8 * k, values);
+        continue;
+      }
+      for (int k = 0; k < 8; ++k) StoreEightDots(dots + 8 * k, eightDots(at + k));
+    }
+    for (; b < bytesPerRow; ++b, dots += 8) {
+      StoreEightDots(dots, eightDots((start + y * bytesPerRow + b) & (kPlaneSize - 1)));
     }
   }
 }
