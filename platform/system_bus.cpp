@@ -6,6 +6,7 @@
 
 #include "platform/bios_data.h"
 #include "platform/display_card.h"
+#include "platform/ega_vga.h"
 #include "platform/memory.h"
 #include "platform/render.h"
 #include "platform/scanout.h"
@@ -42,6 +43,10 @@ SystemBus::SystemBus(const MachineConfig& config)
     cards_.back()->AttachChangeCounter(&changes_);
   }
   if (cards_.size() == 1) onlyCard_ = cards_[0].get();
+  if (onlyCard_ != nullptr &&
+      (onlyCard_->kind() == CardKind::kEga || onlyCard_->kind() == CardKind::kVga)) {
+    onlyEgaVga_ = static_cast<EgaVga*>(onlyCard_);
+  }
   // Zeros for a machine without planes (a constant would be 64 KiB more of
   // the program file that the start-up check reads).
   if (Plane(0) == nullptr) noPlane_.reset(static_cast<uint8_t*>(std::calloc(0x10000, 1)));
@@ -100,6 +105,7 @@ uint8_t SystemBus::Read(uint32_t address) {
   address &= kMemorySize - 1;
   if (address < kVideoStart || address >= kRomStart) return ram_[address];
   if (address >= kVideoEnd) return 0xFF;
+  if (onlyEgaVga_ != nullptr) return onlyEgaVga_->Read(address);
   if (onlyCard_ != nullptr) return onlyCard_->Read(address);  // FFh where it decodes nothing
   return ReadFromCardInUse(address);
 }
@@ -128,6 +134,10 @@ void SystemBus::Write(uint32_t address, uint8_t value) {
   if (address >= kVideoEnd) return;  // option-ROM space and the system ROM
   // Two cards decoding one address both take the write; a card leaves
   // alone an address it does not decode.
+  if (onlyEgaVga_ != nullptr) {
+    onlyEgaVga_->Write(address, value);
+    return;
+  }
   if (onlyCard_ != nullptr) {
     onlyCard_->Write(address, value);
     return;
@@ -172,6 +182,10 @@ uint8_t SystemBus::In(uint16_t port) {
 void SystemBus::Out(uint16_t port, uint8_t value) {
   // A write goes to every card decoding the port; a card leaves alone a port
   // it does not decode.
+  if (onlyEgaVga_ != nullptr) {
+    onlyEgaVga_->Out(port, value);
+    return;
+  }
   if (onlyCard_ != nullptr) {
     onlyCard_->Out(port, value);
     return;

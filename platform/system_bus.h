@@ -18,6 +18,7 @@
 namespace platform {
 
 class DisplayCard;
+class EgaVga;
 struct IndexedPicture;
 struct PictureBand;
 struct PictureFormat;
@@ -91,6 +92,9 @@ class SystemBus {
   std::unique_ptr<uint8_t[], FreeMemory> noPlane_;  // 64 KiB of zeros
   std::vector<std::unique_ptr<DisplayCard>> cards_;
   DisplayCard* onlyCard_ = nullptr;  // the card when exactly one is fitted
+  // The same when it is an EGA or a VGA, whose accesses are called
+  // directly (and inline) rather than through the card's virtual ones.
+  EgaVga* onlyEgaVga_ = nullptr;
   uint64_t changes_ = 0;
 };
 
