@@ -15,9 +15,6 @@ namespace platform {
 
 namespace {
 
-constexpr uint32_t kMemorySize = 0x100000;
-constexpr uint32_t kVideoStart = 0xA0000;
-constexpr uint32_t kVideoEnd = 0xC0000;
 constexpr uint32_t kRomStart = 0xF0000;
 constexpr uint32_t kEquipmentAddress = LinearAddress(kBiosDataSegment, bda::kEquipment);
 
@@ -101,11 +98,9 @@ DisplayCard* SystemBus::CardDecoding(uint32_t address) const {
   return nullptr;
 }
 
-uint8_t SystemBus::Read(uint32_t address) {
-  address &= kMemorySize - 1;
+uint8_t SystemBus::ReadElsewhere(uint32_t address) {
   if (address < kVideoStart || address >= kRomStart) return ram_[address];
   if (address >= kVideoEnd) return 0xFF;
-  if (onlyEgaVga_ != nullptr) return onlyEgaVga_->Read(address);
   if (onlyCard_ != nullptr) return onlyCard_->Read(address);  // FFh where it decodes nothing
   return ReadFromCardInUse(address);
 }
@@ -123,8 +118,7 @@ uint8_t SystemBus::Peek(uint32_t address) const {
   return card != nullptr ? card->Peek(address) : 0xFF;
 }
 
-void SystemBus::Write(uint32_t address, uint8_t value) {
-  address &= kMemorySize - 1;
+void SystemBus::WriteElsewhere(uint32_t address, uint8_t value) {
   if (address < kVideoStart) {
     // The equipment word picks the display in use.
     if ((address & ~1u) == kEquipmentAddress && ram_[address] != value) ++changes_;
@@ -134,10 +128,6 @@ void SystemBus::Write(uint32_t address, uint8_t value) {
   if (address >= kVideoEnd) return;  // option-ROM space and the system ROM
   // Two cards decoding one address both take the write; a card leaves
   // alone an address it does not decode.
-  if (onlyEgaVga_ != nullptr) {
-    onlyEgaVga_->Write(address, value);
-    return;
-  }
   if (onlyCard_ != nullptr) {
     onlyCard_->Write(address, value);
     return;
@@ -179,13 +169,9 @@ uint8_t SystemBus::In(uint16_t port) {
   return 0xFF;
 }
 
-void SystemBus::Out(uint16_t port, uint8_t value) {
+void SystemBus::OutElsewhere(uint16_t port, uint8_t value) {
   // A write goes to every card decoding the port; a card leaves alone a port
   // it does not decode.
-  if (onlyEgaVga_ != nullptr) {
-    onlyEgaVga_->Out(port, value);
-    return;
-  }
   if (onlyCard_ != nullptr) {
     onlyCard_->Out(port, value);
     return;
