@@ -130,10 +130,23 @@ struct FilePalette {
   uint8_t indexOf[256] = {};  // the file's index of each of the picture's
 };
 
+void MarkUsedIndices(PngIndexedRows& rows, bool used[256]);
+
 // False when a pixel's index lies beyond the picture's palette.
 bool MakeFilePalette(PngIndexedRows& rows, FilePalette* out) {
-  // Sixteen pixels at a time while they repeat the last word marked.
   bool used[256] = {};
+  if (!rows.ListUsedIndices(used)) MarkUsedIndices(rows, used);
+  ColourTable table;
+  for (int index = 0; index < 256; ++index) {
+    if (!used[index]) continue;
+    if (index >= rows.paletteSize()) return false;
+    table.Find(rows.colour(index), &out->colours, &out->indexOf[index]);
+  }
+  return true;
+}
+
+void MarkUsedIndices(PngIndexedRows& rows, bool used[256]) {
+  // Sixteen pixels at a time while they repeat the last word marked.
   auto mark = [&used](const uint8_t* eight) {
     for (int k = 0; k < 8; ++k) used[eight[k]] = true;
   };
@@ -157,14 +170,6 @@ bool MakeFilePalette(PngIndexedRows& rows, FilePalette* out) {
     }
     for (; at != end; ++at) used[*at] = true;
   }
-
-  ColourTable table;
-  for (int index = 0; index < 256; ++index) {
-    if (!used[index]) continue;
-    if (index >= rows.paletteSize()) return false;
-    table.Find(rows.colour(index), &out->colours, &out->indexOf[index]);
-  }
-  return true;
 }
 
 // Rows of the file's indices at Depth bits a pixel, as the image data holds

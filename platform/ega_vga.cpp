@@ -877,6 +877,71 @@ void EgaVga::ScanOutPlanarRows(const PictureBand& band) const {
   }
 }
 
+namespace {
+
+// The colour values (bit v for value v) of the dots that `valid` marks,
+// dot k of plane p being bit k of words[p]: each value's dots are the ones
+// whose plane bits spell it, found for all sixteen values at once.
+uint32_t ColoursOfDots(const uint64_t words[4], uint64_t valid) {
+  const uint64_t low[4] = {~words[0] & ~words[1], words[0] & ~words[1], ~words[0] & words[1],
+                           words[0] & words[1]};
+  const uint64_t high[4] = {(~words[2] & ~words[3]) & valid, (words[2] & ~words[3]) & valid,
+                            (~words[2] & words[3]) & valid, (words[2] & words[3]) & valid};
+  uint32_t colours = 0;
+  for (int h = 0; h < 4; ++h) {
+    const uint32_t four = static_cast<uint32_t>((low[0] & high[h]) != 0) |
+                          static_cast<uint32_t>((low[1] & high[h]) != 0) << 1 |
+                          static_cast<uint32_t>((low[2] & high[h]) != 0) << 2 |
+                          static_cast<uint32_t>((low[3] & high[h]) != 0) << 3;
+    colours |= four << (4 * h);
+  }
+  return colours;
+}
+
+}  // namespace
+
+bool EgaVga::ListUsedIndices(bool used[256]) const {
+  const ModeInfo* info = FindModeInfo(mode_);
+  if (info->layout != ModeLayout::kPlanar) return false;
+  // The positions the picture shows, as ScanOutPlanarRows takes them, eight
+  // at a time: a plane not enabled gives zeros, and eight positions like the
+  // eight before add no colour.
+  const int bytesPerRow = info->width / 8;
+  const uint32_t start = crtc_.startAddress();
+  const uint8_t enabled = attributes_.colourPlaneEnable & 0x0F;
+  uint64_t planeMask[4];
+  for (int p = 0; p < 4; ++p) planeMask[p] = ((enabled >> p) & 1) ? ~0ull : 0;
+  const uint8_t* const base = plane(0);
+  uint32_t colours = 0;
+  uint64_t last[4] = {};
+  bool lastKnown = false;
+  for (int y = 0; y < info->height; ++y) {
+    for (int b = 0; b < bytesPerRow;) {
+      const uint32_t at = (start + y * bytesPerRow + b) & (kPlaneSize - 1);
+      uint64_t words[4];
+      if (b + 8 <= bytesPerRow && at + 8 <= kPlaneSize) {
+        uint64_t differ = lastKnown ? 0 : 1;
+        for (int p = 0; p < 4; ++p) {
+          words[p] = LoadEightDots(base + p * kPlaneBytes + at) & planeMask[p];
+          differ |= words[p] ^ last[p];
+        }
+        b += 8;
+        if (differ == 0) continue;
+        for (int p = 0; p < 4; ++p) last[p] = words[p];
+        lastKnown = true;
+        colours |= ColoursOfDots(words, ~0ull);
+        continue;
+      }
+      // One position: where the planes wrap round, or at the end of a row.
+      for (int p = 0; p < 4; ++p) words[p] = base[p * kPlaneBytes + at] & planeMask[p];
+      colours |= ColoursOfDots(words, 0xFF);
+      ++b;
+    }
+  }
+  for (int v = 0; v < 16; ++v) used[v] = used[v] || ((colours >> v) & 1) != 0;
+  return true;
+}
+
 void EgaVga::ScanOutLinearRows(const PictureBand& band) const {
   for (int y = band.first; y < band.first + band.count; ++y) {
     uint8_t* dots = band.Row(y);

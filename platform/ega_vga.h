@@ -95,6 +95,7 @@ class EgaVga final : public DisplayCard {
   void DescribePicture(PictureFormat* format) const override;
   void ScanOutRows(const PictureBand& band) const override;
   void ListTextCells(IndexedPicture* picture) const override;
+  bool ListUsedIndices(bool used[256]) const override;
   const uint8_t* Plane(int index) const override { return plane(index & 3); }
 
   uint8_t latch(int plane) const { return static_cast<uint8_t>(latches_ >> (8 * (plane & 3))); }

@@ -207,6 +207,11 @@ void SystemBus::ScanOutRows(const PictureBand& band) const {
   FillBand(band, 0);
 }
 
+bool SystemBus::ListUsedIndices(bool used[256]) const {
+  const DisplayCard* card = activeCard();
+  return card != nullptr && card->ListUsedIndices(used);
+}
+
 void SystemBus::ScanOut(IndexedPicture* picture) const {
   if (const DisplayCard* card = activeCard()) {
     card->ScanOut(picture);

@@ -73,6 +73,7 @@ class SystemBus {
   // ScanOutRows); without a card, a black 640x400.
   void DescribePicture(PictureFormat* format) const;
   void ScanOutRows(const PictureBand& band) const;
+  bool ListUsedIndices(bool used[256]) const;
   void ScanOut(IndexedPicture* picture) const;
 
  private:
