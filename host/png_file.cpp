@@ -130,21 +130,7 @@ struct FilePalette {
   uint8_t indexOf[256] = {};  // the file's index of each of the picture's
 };
 
-void MarkUsedIndices(PngIndexedRows& rows, bool used[256]);
-
-// False when a pixel's index lies beyond the picture's palette.
-bool MakeFilePalette(PngIndexedRows& rows, FilePalette* out) {
-  bool used[256] = {};
-  if (!rows.ListUsedIndices(used)) MarkUsedIndices(rows, used);
-  ColourTable table;
-  for (int index = 0; index < 256; ++index) {
-    if (!used[index]) continue;
-    if (index >= rows.paletteSize()) return false;
-    table.Find(rows.colour(index), &out->colours, &out->indexOf[index]);
-  }
-  return true;
-}
-
+// Marks the indices the rows take.
 void MarkUsedIndices(PngIndexedRows& rows, bool used[256]) {
   // Sixteen pixels at a time while they repeat the last word marked.
   auto mark = [&used](const uint8_t* eight) {
@@ -170,6 +156,19 @@ void MarkUsedIndices(PngIndexedRows& rows, bool used[256]) {
     }
     for (; at != end; ++at) used[*at] = true;
   }
+}
+
+// False when a pixel's index lies beyond the picture's palette.
+bool MakeFilePalette(PngIndexedRows& rows, FilePalette* out) {
+  bool used[256] = {};
+  if (!rows.ListUsedIndices(used)) MarkUsedIndices(rows, used);
+  ColourTable table;
+  for (int index = 0; index < 256; ++index) {
+    if (!used[index]) continue;
+    if (index >= rows.paletteSize()) return false;
+    table.Find(rows.colour(index), &out->colours, &out->indexOf[index]);
+  }
+  return true;
 }
 
 // Rows of the file's indices at Depth bits a pixel, as the image data holds
