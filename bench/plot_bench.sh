@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Times one whole headless kurvo plot against gnuplot's PNG plot of the same
-# formula and against /bin/true, in one run with alternating repetitions, and
-# prints the medians and their ratios.
+# formula, against /bin/true, and against bench/reference_plot.c (the same
+# picture and PNG with nothing in between: what a process that does only the
+# work costs), in one run with alternating repetitions, and prints the
+# medians and their ratios.
 #
 #   bench/plot_bench.sh [BUILD_DIR] [ROUNDS]
 #
@@ -9,6 +11,7 @@
 # does; gnuplot writes over its own g.png.
 set -euo pipefail
 
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 build=${1:-build}
 rounds=${2:-40}
 kurvo="$build/kurvo"
@@ -20,6 +23,8 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work"
 kurvo=$(cd "$OLDPWD" && realpath "$kurvo")
+cc -O2 "$here/reference_plot.c" -o reference_plot -lz -lm ||
+  { echo "plot_bench: cannot build reference_plot.c (Debian: gcc, zlib1g-dev)" >&2; exit 2; }
 
 run_kurvo() {
   "$kurvo" --machine vga --keys 'Enter Alt-F "(x/2) + Sin(x)" Enter Alt-P' --screenshot plot.png >/dev/null
@@ -27,14 +32,15 @@ run_kurvo() {
 run_gnuplot() {
   gnuplot -e "set term png size 640,480; set output 'g.png'; plot [-10:10] x/2+sin(x)" >/dev/null 2>&1
 }
+run_reference() { ./reference_plot reference.png; }
 run_true() { /bin/true; }
 
 # Timed with $EPOCHREALTIME, which needs no fork: an external `date` inside
 # the interval would add a process start to every sample. Each sample is in
 # microseconds.
-declare -A samples=([kurvo]="" [gnuplot]="" [true]="")
+declare -A samples=([kurvo]="" [gnuplot]="" [reference]="" [true]="")
 for _ in $(seq "$rounds"); do
-  for what in kurvo gnuplot true; do
+  for what in kurvo gnuplot reference true; do
     start=${EPOCHREALTIME/./}
     "run_$what"
     end=${EPOCHREALTIME/./}
@@ -45,13 +51,16 @@ done
 median() { printf '%s\n' $1 | sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 k=$(median "${samples[kurvo]}")
 g=$(median "${samples[gnuplot]}")
+r=$(median "${samples[reference]}")
 t=$(median "${samples[true]}")
 ms() { awk -v us="$1" 'BEGIN { printf "%.2f", us / 1000 }'; }
 echo "median of $rounds alternating runs:"
 echo "  kurvo plot:   $(ms "$k") ms"
 echo "  gnuplot png:  $(ms "$g") ms"
+echo "  reference:    $(ms "$r") ms"
 echo "  /bin/true:    $(ms "$t") ms"
-awk -v k="$k" -v g="$g" -v t="$t" 'BEGIN {
-  printf "  gnuplot / kurvo = %.1f (goal: at least 13)\n", g / k
-  printf "  kurvo / true    = %.2f (goal: at most 2.5)\n", k / t
+awk -v k="$k" -v g="$g" -v r="$r" -v t="$t" 'BEGIN {
+  printf "  gnuplot / kurvo     = %.1f (goal: at least 13)\n", g / k
+  printf "  kurvo / true        = %.2f (goal: at most 2.5)\n", k / t
+  printf "  gnuplot / reference = %.1f, reference / true = %.2f, kurvo / reference = %.2f\n", g / r, r / t, k / r
 }'
