@@ -1,21 +1,30 @@
 #!/usr/bin/env bash
 # Times one whole headless kurvo plot against gnuplot's PNG plot of the same
-# formula and against /bin/true, in one run with alternating repetitions, and
-# prints the ratios.
+# formula, against /bin/true, and against bench/reference_plot.c (the same
+# picture and PNG with nothing in between: what a process that does only the
+# work costs), in one run with alternating repetitions, and prints the
+# medians and their ratios.
 #
 #   bench/plot_bench.sh [BUILD_DIR] [ROUNDS]
+#
+# kurvo writes over the same plot.png every round, as a script run again
+# does; gnuplot writes over its own g.png.
 set -euo pipefail
 
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 build=${1:-build}
-rounds=${2:-20}
+rounds=${2:-40}
 kurvo="$build/kurvo"
 [ -x "$kurvo" ] || { echo "plot_bench: no $kurvo; build first" >&2; exit 2; }
+[[ $rounds =~ ^[1-9][0-9]*$ ]] || { echo "plot_bench: ROUNDS must be a whole number above 0, not '$rounds'" >&2; exit 2; }
 command -v gnuplot >/dev/null || { echo "plot_bench: gnuplot missing (Debian: gnuplot-nox)" >&2; exit 2; }
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work"
 kurvo=$(cd "$OLDPWD" && realpath "$kurvo")
+cc -O2 "$here/reference_plot.c" -o reference_plot -lz -lm ||
+  { echo "plot_bench: cannot build reference_plot.c (Debian: gcc, zlib1g-dev)" >&2; exit 2; }
 
 run_kurvo() {
   "$kurvo" --machine vga --keys 'Enter Alt-F "(x/2) + Sin(x)" Enter Alt-P' --screenshot plot.png >/dev/null
@@ -23,26 +32,37 @@ run_kurvo() {
 run_gnuplot() {
   gnuplot -e "set term png size 640,480; set output 'g.png'; plot [-10:10] x/2+sin(x)" >/dev/null 2>&1
 }
+run_reference() { ./reference_plot reference.png; }
 run_true() { /bin/true; }
 
+# The order matters: a program that runs right after gnuplot starts slower,
+# and /bin/true takes that place, as it always has here.
 # Timed with $EPOCHREALTIME, which needs no fork: an external `date` inside
-# the interval would add a process start to every sample.
-declare -A total=([kurvo]=0 [gnuplot]=0 [true]=0)
+# the interval would add a process start to every sample. Each sample is in
+# microseconds.
+declare -A samples=([kurvo]="" [gnuplot]="" [reference]="" [true]="")
 for _ in $(seq "$rounds"); do
-  for what in kurvo gnuplot true; do
+  for what in kurvo gnuplot true reference; do
     start=${EPOCHREALTIME/./}
     "run_$what"
     end=${EPOCHREALTIME/./}
-    total[$what]=$((total[$what] + (10#$end - 10#$start) * 1000))
+    samples[$what]+="$((10#$end - 10#$start)) "
   done
 done
 
-ms() { awk -v ns="$1" -v n="$rounds" 'BEGIN { printf "%.2f", ns / n / 1e6 }'; }
-echo "mean of $rounds alternating runs:"
-echo "  kurvo plot:   $(ms "${total[kurvo]}") ms"
-echo "  gnuplot png:  $(ms "${total[gnuplot]}") ms"
-echo "  /bin/true:    $(ms "${total[true]}") ms"
-awk -v k="${total[kurvo]}" -v g="${total[gnuplot]}" -v t="${total[true]}" 'BEGIN {
-  printf "  gnuplot / kurvo = %.1f (goal: at least 10)\n", g / k
-  printf "  kurvo / true    = %.1f (goal: at most 3)\n", k / t
+median() { printf '%s\n' $1 | sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
+k=$(median "${samples[kurvo]}")
+g=$(median "${samples[gnuplot]}")
+r=$(median "${samples[reference]}")
+t=$(median "${samples[true]}")
+ms() { awk -v us="$1" 'BEGIN { printf "%.2f", us / 1000 }'; }
+echo "median of $rounds alternating runs:"
+echo "  kurvo plot:   $(ms "$k") ms"
+echo "  gnuplot png:  $(ms "$g") ms"
+echo "  reference:    $(ms "$r") ms"
+echo "  /bin/true:    $(ms "$t") ms"
+awk -v k="$k" -v g="$g" -v r="$r" -v t="$t" 'BEGIN {
+  printf "  gnuplot / kurvo     = %.1f (goal: at least 13)\n", g / k
+  printf "  kurvo / true        = %.2f (goal: at most 2.5)\n", k / t
+  printf "  gnuplot / reference = %.1f, reference / true = %.2f, kurvo / reference = %.2f\n", g / r, r / t, k / r
 }'

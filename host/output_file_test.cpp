@@ -1,5 +1,6 @@
 #include "host/output_file.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -48,6 +49,31 @@ TEST_F(OutputFileTest, NewAndReplacedFilesAreWrittenWhole) {
   ASSERT_TRUE(Write(path, "2", &error)) << error;
   EXPECT_EQ(ReadFile(path), "2");
   EXPECT_EQ(Names(), std::set<std::string>{"out.json"});
+}
+
+TEST_F(OutputFileTest, AFileThatHoldsTheBytesAlreadyStaysWithANewTime) {
+  const std::string path = dir_.File("plot.png");
+  WriteFile(path, "same bytes");
+  struct stat before;
+  ASSERT_EQ(::stat(path.c_str(), &before), 0);
+  const struct timespec old[2] = {{1000000000, 0}, {1000000000, 0}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), old, 0), 0);
+  std::string error;
+  ASSERT_TRUE(Write(path, "same bytes", &error)) << error;
+  struct stat after;
+  ASSERT_EQ(::stat(path.c_str(), &after), 0);
+  EXPECT_EQ(after.st_ino, before.st_ino);
+  EXPECT_GT(after.st_mtim.tv_sec, 1000000000);
+  EXPECT_EQ(ReadFile(path), "same bytes");
+  // Other bytes of the same length replace it (a new file while the old
+  // one still stands), and so does a text that is only its beginning.
+  ASSERT_TRUE(Write(path, "SAME BYTES", &error)) << error;
+  EXPECT_EQ(ReadFile(path), "SAME BYTES");
+  ASSERT_EQ(::stat(path.c_str(), &after), 0);
+  EXPECT_NE(after.st_ino, before.st_ino);
+  ASSERT_TRUE(Write(path, "SAME", &error)) << error;
+  EXPECT_EQ(ReadFile(path), "SAME");
+  EXPECT_EQ(Names(), std::set<std::string>{"plot.png"});
 }
 
 TEST_F(OutputFileTest, AReplacedFileKeepsItsPermissions) {

@@ -130,10 +130,9 @@ struct FilePalette {
   uint8_t indexOf[256] = {};  // the file's index of each of the picture's
 };
 
-// False when a pixel's index lies beyond the picture's palette.
-bool MakeFilePalette(PngIndexedRows& rows, FilePalette* out) {
+// Marks the indices the rows take.
+void MarkUsedIndices(PngIndexedRows& rows, bool used[256]) {
   // Sixteen pixels at a time while they repeat the last word marked.
-  bool used[256] = {};
   auto mark = [&used](const uint8_t* eight) {
     for (int k = 0; k < 8; ++k) used[eight[k]] = true;
   };
@@ -157,7 +156,12 @@ bool MakeFilePalette(PngIndexedRows& rows, FilePalette* out) {
     }
     for (; at != end; ++at) used[*at] = true;
   }
+}
 
+// False when a pixel's index lies beyond the picture's palette.
+bool MakeFilePalette(PngIndexedRows& rows, FilePalette* out) {
+  bool used[256] = {};
+  if (!rows.ListUsedIndices(used)) MarkUsedIndices(rows, used);
   ColourTable table;
   for (int index = 0; index < 256; ++index) {
     if (!used[index]) continue;

@@ -26,7 +26,8 @@ struct PngIndexedImage {
 
 // A picture of palette indices that is handed over a row at a time, so
 // that no copy of the whole picture is needed: the writer reads every row
-// twice, top first, once for the colours used and once for the image data.
+// twice, top first, once for the colours used (unless the source can list
+// them) and once for the image data.
 class PngIndexedRows {
  public:
   virtual ~PngIndexedRows() = default;
@@ -37,6 +38,13 @@ class PngIndexedRows {
   virtual const uint8_t* colour(int index) const = 0;
   // Row y, width() indices, valid until the next call.
   virtual const uint8_t* Row(int y) = 0;
+  // Marks used[i] for each index i the rows take, when the source can tell
+  // for less than handing the rows over (the writer then reads them once
+  // only); false when it cannot.
+  virtual bool ListUsedIndices(bool used[256]) {
+    (void)used;
+    return false;
+  }
 };
 
 // Writes the image to path. On failure returns false with the reason.

@@ -16,6 +16,7 @@ class ScreenRows final : public PngIndexedRows {
   int paletteSize() const override { return rows_.format().paletteSize; }
   const uint8_t* colour(int index) const override { return rows_.format().palette[index]; }
   const uint8_t* Row(int y) override { return rows_.Row(y); }
+  bool ListUsedIndices(bool used[256]) override { return rows_.ListUsedIndices(used); }
 
  private:
   platform::PictureRows rows_;

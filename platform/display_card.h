@@ -91,6 +91,13 @@ class DisplayCard {
   virtual void DescribePicture(PictureFormat* format) const = 0;
   virtual void ScanOutRows(const PictureBand& band) const = 0;
   virtual void ListTextCells(IndexedPicture* picture) const { (void)picture; }
+  // Marks used[i] for each palette index i the picture's dots take, when
+  // the card can tell that straight from video memory for less than a
+  // scan-out of the rows; false when it cannot (then the rows tell).
+  virtual bool ListUsedIndices(bool used[256]) const {
+    (void)used;
+    return false;
+  }
   // All three into one picture.
   void ScanOut(IndexedPicture* picture) const;
 

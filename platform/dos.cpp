@@ -377,6 +377,16 @@ void TypedFile::Flush() {
   if (result != 0) dos.Fail(e::kDiskWriteError);
 }
 
+void TypedFile::StartWriteBack(int64_t first, int64_t last) {
+  off_t from = 0;
+  off_t to = 0;
+  if (!state_->open || last <= first || !state_->OffsetOf(first, &from) ||
+      !state_->OffsetOf(last, &to)) {
+    return;
+  }
+  ::sync_file_range(state_->fd, from, to - from, SYNC_FILE_RANGE_WRITE);
+}
+
 void TypedFile::Close() {
   DosServices& dos = Dos();
   if (dos.Blocked()) return;

@@ -55,6 +55,11 @@ class TypedFile {
   bool AtEnd();        // position at or past the last whole record
   // Flushes the file's data to the disk.
   void Flush();
+  // Asks the system to start writing the changed pages of the records
+  // `first` to `last` - 1 to the disk, without waiting for them, so that a
+  // Flush later has less to wait for. Outside the DOS status: it promises
+  // nothing, and a failure to write shows at the Flush.
+  void StartWriteBack(int64_t first, int64_t last);
   void Close();
 
   // Keeping other programs off the file while records are rewritten in

@@ -289,6 +289,13 @@ TEST_F(DosTest, RecordsAreReadWrittenAndCountedWhole) {
   file.Seek(1);
   file.Write("bbbb");
   EXPECT_EQ(file.Position(), 2);
+  // Starting the write-back, even of no records or of records that are not
+  // there, changes neither the status nor the position.
+  file.StartWriteBack(0, 3);
+  file.StartWriteBack(2, 1);
+  file.StartWriteBack(-5, 1000);
+  EXPECT_EQ(IoResult(), 0);
+  EXPECT_EQ(file.Position(), 2);
   EXPECT_FALSE(file.AtEnd());
   file.Read(record);
   EXPECT_TRUE(file.AtEnd());
@@ -310,6 +317,8 @@ TEST_F(DosTest, RecordsAreReadWrittenAndCountedWhole) {
   EXPECT_EQ(IoResult(), e::kFileNotOpen);
   file.Close();
   EXPECT_EQ(IoResult(), e::kFileNotOpen);
+  file.StartWriteBack(0, 3);
+  EXPECT_EQ(IoResult(), 0);
 }
 
 TEST_F(DosTest, ReadBlockReadsWholeRecordsUpToTheEnd) {

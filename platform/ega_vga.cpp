@@ -1,6 +1,8 @@
 #include "platform/ega_vga.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/bios_modes.h"
@@ -33,27 +35,6 @@ uint8_t RotateRight(uint8_t value, int count) {
   return count == 0 ? value : static_cast<uint8_t>((value >> count) | (value << (8 - count)));
 }
 
-// Words that hold one byte for each plane, plane 0 in the lowest byte.
-constexpr uint32_t kEveryPlane = 0x01010101u;
-// Four planes' bytes as one word.
-uint32_t PlaneWord(const uint8_t bytes[4]) {
-  return static_cast<uint32_t>(bytes[0] | (bytes[1] << 8) | (bytes[2] << 16) | (bytes[3] << 24));
-}
-
-// FFh in the byte of each plane whose bit is set in the low four bits.
-uint32_t SpreadPlanes(uint8_t bits) {
-  static constexpr auto kTable = [] {
-    std::array<uint32_t, 16> table{};
-    for (int bits = 0; bits < 16; ++bits) {
-      for (int p = 0; p < 4; ++p) {
-        if ((bits >> p) & 1) table[bits] |= 0xFFu << (8 * p);
-      }
-    }
-    return table;
-  }();
-  return kTable[bits & 15];
-}
-
 uint8_t To6Bit(uint8_t level) { return static_cast<uint8_t>(level >> 2); }
 
 }  // namespace
@@ -62,7 +43,11 @@ EgaVga::EgaVga(const CardConfig& config)
     : DisplayCard(config),
       crtc_(config.kind == CardKind::kVga ? Crtc6845::kAllRegisters : Crtc6845::kEgaCrtc),
       beam_(config.retraceRuns) {
-  planes_.assign(4 * kPlaneBytes, 0);
+  planes_.reset(static_cast<uint8_t*>(std::calloc(4, kPlaneBytes)));
+  if (!planes_) {
+    std::fprintf(stderr, "platform: no memory for the EGA/VGA planes\n");
+    std::abort();
+  }
   LoadDefaultDac(DacSet::kEgaColours);
   UpdateDecoding();
 }
@@ -72,10 +57,12 @@ inline void EgaVga::WriteGraphicsRegister(uint8_t index, uint8_t value) {
     case kGraphicsSetReset:
       graphics_.setReset = value;
       decoding_.setReset = SpreadPlanes(value);
+      UpdateWritePath();
       break;
     case kGraphicsEnableSetReset:
       graphics_.enableSetReset = value;
       decoding_.setResetEnable = SpreadPlanes(value);
+      UpdateWritePath();
       break;
     case kGraphicsColourCompare:
       graphics_.colourCompare = value;
@@ -89,14 +76,18 @@ inline void EgaVga::WriteGraphicsRegister(uint8_t index, uint8_t value) {
       graphics_.dataRotate = value;
       decoding_.function = (value >> 3) & 3;
       decoding_.rotate = value & 7;
+      UpdateWritePath();
       break;
     case kGraphicsReadMapSelect:
       graphics_.readMapSelect = value;
+      decoding_.readPlane = value & 3;
       break;
     case kGraphicsMode:
       graphics_.mode = value;
       decoding_.writeMode = value & 3;
       if (decoding_.writeMode == 3 && !vga()) decoding_.writeMode = 0;  // the EGA has no mode 3
+      decoding_.readMode1 = (value & kReadMode1) != 0;
+      UpdateWritePath();
       break;
     case kGraphicsMiscellaneous: {
       graphics_.miscellaneous = value;
@@ -151,6 +142,7 @@ void EgaVga::WriteSequencerRegister(uint8_t index, uint8_t value) {
       break;
     case kSequencerMapMask:
       sequencer_.mapMask = value;
+      UpdateWritePath();
       break;
     case kSequencerCharacterMapSelect:
       sequencer_.characterMapSelect = value;
@@ -230,6 +222,22 @@ void EgaVga::UpdateSequencerDecoding() {
   decoding_.addressing = vga() && (memoryMode & 0x08) ? Addressing::kChain4
                          : (memoryMode & 0x04) == 0   ? Addressing::kOddEven
                                                       : Addressing::kSequential;
+  UpdateWritePath();
+}
+
+void EgaVga::UpdateWritePath() {
+  // The planar modes' usual state: the planes side by side, all four
+  // written, neither rotate nor function, write mode 2 or 0. The rest takes
+  // the whole model.
+  const bool plain = decoding_.addressing == Addressing::kSequential &&
+                     (sequencer_.mapMask & 0x0F) == 0x0F && decoding_.function == 0;
+  decoding_.writePath = !plain                     ? WritePath::kModelled
+                        : decoding_.writeMode == 2 ? WritePath::kPlanarMode2
+                        : decoding_.writeMode == 0 && decoding_.rotate == 0
+                            ? WritePath::kPlanarMode0
+                            : WritePath::kModelled;
+  decoding_.fixedData = decoding_.setReset & decoding_.setResetEnable;
+  decoding_.freeData = ~decoding_.setResetEnable;
 }
 
 void EgaVga::UpdateDecoding() {
@@ -282,26 +290,21 @@ inline EgaVga::Target EgaVga::Locate(uint32_t offset) const {
   return target;
 }
 
-inline void EgaVga::LoadLatches(uint32_t position, uint8_t latches[4]) const {
-  const uint8_t* cell = plane(0) + position;
-  latches[0] = cell[0];
-  latches[1] = cell[kPlaneBytes];
-  latches[2] = cell[2 * kPlaneBytes];
-  latches[3] = cell[3 * kPlaneBytes];
+uint8_t EgaVga::ReadModelled(uint32_t offset) {
+  const Target target = Locate(offset);
+  latches_ = LoadPlanes(target.position);
+  return ReadResult(latches_, target.readPlane);
 }
 
-inline uint8_t EgaVga::ReadResult(const Target& target, const uint8_t latches[4]) const {
-  if ((graphics_.mode & kReadMode1) == 0) return latches[target.readPlane];
-  // Read mode 1: a 1 for each pixel whose colour matches the colour compare
-  // register in every plane the colour don't care register keeps.
-  uint32_t differ = (PlaneWord(latches) ^ decoding_.colourCompare) & decoding_.colourCare;
-  differ |= differ >> 16;
-  differ |= differ >> 8;
-  return static_cast<uint8_t>(~differ);
+uint8_t EgaVga::Peek(uint32_t address) const {
+  uint32_t offset;
+  if (!WindowOffset(address, &offset)) return 0xFF;
+  const Target target = Locate(offset);
+  return ReadResult(LoadPlanes(target.position), target.readPlane);
 }
 
 inline uint32_t EgaVga::WrittenWord(uint8_t value) const {
-  const uint32_t latches = PlaneWord(latches_);
+  const uint32_t latches = latches_;
   uint32_t mask = decoding_.bitMask;
   uint32_t data;
   switch (decoding_.writeMode) {
@@ -337,49 +340,24 @@ inline uint32_t EgaVga::WrittenWord(uint8_t value) const {
   return (data & mask) | (latches & ~mask);
 }
 
-inline void EgaVga::WritePlanes(uint32_t position, uint8_t planes, uint8_t value) {
+void EgaVga::WriteModelled(uint32_t offset, uint8_t value) {
+  const Target target = Locate(offset);
   const uint32_t written = WrittenWord(value);
-  uint8_t* cell = plane(0) + position;  // plane p's byte is kPlaneBytes * p further on
-  if (planes == 0x0F) {                 // the planar modes' usual map mask
-    const uint8_t held[4] = {cell[0], cell[kPlaneBytes], cell[2 * kPlaneBytes],
-                             cell[3 * kPlaneBytes]};
-    if (PlaneWord(held) == written) return;
-    for (int p = 0; p < 4; ++p) cell[p * kPlaneBytes] = static_cast<uint8_t>(written >> (8 * p));
-    NoteChange();
+  if (target.writePlanes == 0x0F) {
+    StorePlanes(target.position, written);
     return;
   }
+  uint8_t* cell = plane(0) + target.position;  // plane p's byte is kPlaneBytes * p further on
   bool changed = false;
   for (int p = 0; p < 4; ++p) {
-    if (((planes >> p) & 1) == 0) continue;
+    if (((target.writePlanes >> p) & 1) == 0) continue;
     const uint8_t byte = static_cast<uint8_t>(written >> (8 * p));
     changed |= cell[p * kPlaneBytes] != byte;
     cell[p * kPlaneBytes] = byte;
   }
-  if (changed) NoteChange();
-}
-
-uint8_t EgaVga::Read(uint32_t address) {
-  uint32_t offset;
-  if (!WindowOffset(address, &offset)) return 0xFF;
-  const Target target = Locate(offset);
-  LoadLatches(target.position, latches_);
-  return ReadResult(target, latches_);
-}
-
-uint8_t EgaVga::Peek(uint32_t address) const {
-  uint32_t offset;
-  if (!WindowOffset(address, &offset)) return 0xFF;
-  const Target target = Locate(offset);
-  uint8_t latches[4];
-  LoadLatches(target.position, latches);
-  return ReadResult(target, latches);
-}
-
-void EgaVga::Write(uint32_t address, uint8_t value) {
-  uint32_t offset;
-  if (!WindowOffset(address, &offset)) return;
-  const Target target = Locate(offset);
-  WritePlanes(target.position, target.writePlanes, value);
+  if (!changed) return;
+  MarkWritten(target.position, target.position + 1);
+  NoteChange();
 }
 
 void EgaVga::WriteSpan(uint32_t address, uint32_t count, uint32_t step, uint8_t value) {
@@ -416,7 +394,9 @@ void EgaVga::WriteSpan(uint32_t address, uint32_t count, uint32_t step, uint8_t 
       *at = byte;
     }
   }
-  if (changed) NoteChange();
+  if (!changed) return;
+  MarkWritten(target.position, target.position + (count - 1) * step + 1);
+  NoteChange();
 }
 
 // ---- ports ----
@@ -478,18 +458,12 @@ uint8_t EgaVga::In(uint16_t port) {
   }
 }
 
-void EgaVga::Out(uint16_t port, uint8_t value) {
-  // The graphics controller first: programs drawing dots write it all the
-  // time (both cards decode it).
-  if (port == kGraphicsData) {
-    WriteGraphicsRegister(graphicsIndex_, value);
-    NoteChange();
-    return;
-  }
-  if (port == kGraphicsIndex) {
-    graphicsIndex_ = value & 0x0F;
-    return;
-  }
+void EgaVga::WriteGraphicsData(uint8_t value) {
+  WriteGraphicsRegister(graphicsIndex_, value);
+  NoteChange();
+}
+
+void EgaVga::OutModelled(uint16_t port, uint8_t value) {
   if (!DecodesPort(port)) return;
   switch (port) {
     case kCgaModeControl:
@@ -633,6 +607,7 @@ void EgaVga::LoadFont(int height) {
     std::memcpy(glyphs, font + c * height, height);
     std::memset(glyphs + height, 0, 32 - height);
   }
+  MarkWritten(0, 256 * 32);
 }
 
 void EgaVga::ProgramMode(int mode, bool clearMemory) {
@@ -716,11 +691,18 @@ void EgaVga::ProgramMode(int mode, bool clearMemory) {
   if (clearMemory) {
     for (int p = 0; p < 4; ++p) {
       const uint8_t fill = !text ? 0x00 : p == 0 ? 0x20 : p == 1 ? 0x07 : 0x00;
-      std::memset(plane(p), fill, kPlaneSize);
+      if (fill != fill_[p]) {
+        std::memset(plane(p), fill, kPlaneSize);
+        fill_[p] = fill;
+      } else if (dirtyFrom_ < dirtyTo_) {
+        std::memset(plane(p) + dirtyFrom_, fill, dirtyTo_ - dirtyFrom_);
+      }
     }
+    dirtyFrom_ = kPlaneBytes;
+    dirtyTo_ = 0;
   }
   if (text) LoadFont(charHeight);
-  std::memset(latches_, 0, sizeof latches_);
+  latches_ = 0;
   UpdateDecoding();
   NoteChange();
 }
@@ -864,15 +846,100 @@ void EgaVga::ScanOutPlanarRows(const PictureBand& band) const {
   // The colour plane enable register drops the planes it does not enable.
   const uint64_t enabled = (attributes_.colourPlaneEnable & 0x0F) * kEveryByte;
   const uint8_t* planes[4] = {plane(0), plane(1), plane(2), plane(3)};
+  auto eightDots = [&planes, enabled](uint32_t at) {
+    const uint64_t values = kDotsOfByte[planes[0][at]] | kDotsOfByte[planes[1][at]] << 1 |
+                            kDotsOfByte[planes[2][at]] << 2 | kDotsOfByte[planes[3][at]] << 3;
+    return values & enabled;
+  };
   for (int y = band.first; y < band.first + band.count; ++y) {
     uint8_t* dots = band.Row(y);
-    for (int b = 0; b < bytesPerRow; ++b, dots += 8) {
+    int b = 0;
+    // Screens are mostly even ground: where eight bytes of each plane repeat
+    // one byte, the eight bytes' dots repeat the first byte's.
+    for (; b + 8 <= bytesPerRow; b += 8, dots += 64) {
       const uint32_t at = (start + y * bytesPerRow + b) & (kPlaneSize - 1);
-      const uint64_t values = kDotsOfByte[planes[0][at]] | kDotsOfByte[planes[1][at]] << 1 |
-                              kDotsOfByte[planes[2][at]] << 2 | kDotsOfByte[planes[3][at]] << 3;
-      StoreEightDots(dots, values & enabled);
+      if (at + 8 > kPlaneSize) break;  // the planes wrap round inside
+      bool repeats = true;
+      for (int p = 0; p < 4; ++p) {
+        const uint64_t word = LoadEightDots(planes[p] + at);
+        repeats = repeats && word == (word & 0xFF) * kEveryByte;
+      }
+      if (repeats) {
+        const uint64_t values = eightDots(at);
+        for (int k = 0; k < 8; ++k) StoreEightDots(dots + 8 * k, values);
+        continue;
+      }
+      for (int k = 0; k < 8; ++k) StoreEightDots(dots + 8 * k, eightDots(at + k));
+    }
+    for (; b < bytesPerRow; ++b, dots += 8) {
+      StoreEightDots(dots, eightDots((start + y * bytesPerRow + b) & (kPlaneSize - 1)));
     }
   }
+}
+
+namespace {
+
+// The colour values (bit v for value v) of the dots that `valid` marks,
+// dot k of plane p being bit k of words[p]: each value's dots are the ones
+// whose plane bits spell it, found for all sixteen values at once.
+uint32_t ColoursOfDots(const uint64_t words[4], uint64_t valid) {
+  const uint64_t low[4] = {~words[0] & ~words[1], words[0] & ~words[1], ~words[0] & words[1],
+                           words[0] & words[1]};
+  const uint64_t high[4] = {(~words[2] & ~words[3]) & valid, (words[2] & ~words[3]) & valid,
+                            (~words[2] & words[3]) & valid, (words[2] & words[3]) & valid};
+  uint32_t colours = 0;
+  for (int h = 0; h < 4; ++h) {
+    const uint32_t four = static_cast<uint32_t>((low[0] & high[h]) != 0) |
+                          static_cast<uint32_t>((low[1] & high[h]) != 0) << 1 |
+                          static_cast<uint32_t>((low[2] & high[h]) != 0) << 2 |
+                          static_cast<uint32_t>((low[3] & high[h]) != 0) << 3;
+    colours |= four << (4 * h);
+  }
+  return colours;
+}
+
+}  // namespace
+
+bool EgaVga::ListUsedIndices(bool used[256]) const {
+  const ModeInfo* info = FindModeInfo(mode_);
+  if (info->layout != ModeLayout::kPlanar) return false;
+  // The positions the picture shows, as ScanOutPlanarRows takes them, eight
+  // at a time: a plane not enabled gives zeros, and eight positions like the
+  // eight before add no colour.
+  const int bytesPerRow = info->width / 8;
+  const uint32_t start = crtc_.startAddress();
+  const uint8_t enabled = attributes_.colourPlaneEnable & 0x0F;
+  uint64_t planeMask[4];
+  for (int p = 0; p < 4; ++p) planeMask[p] = ((enabled >> p) & 1) ? ~0ull : 0;
+  const uint8_t* const base = plane(0);
+  uint32_t colours = 0;
+  uint64_t last[4] = {};
+  bool lastKnown = false;
+  for (int y = 0; y < info->height; ++y) {
+    for (int b = 0; b < bytesPerRow;) {
+      const uint32_t at = (start + y * bytesPerRow + b) & (kPlaneSize - 1);
+      uint64_t words[4];
+      if (b + 8 <= bytesPerRow && at + 8 <= kPlaneSize) {
+        uint64_t differ = lastKnown ? 0 : 1;
+        for (int p = 0; p < 4; ++p) {
+          words[p] = LoadEightDots(base + p * kPlaneBytes + at) & planeMask[p];
+          differ |= words[p] ^ last[p];
+        }
+        b += 8;
+        if (differ == 0) continue;
+        for (int p = 0; p < 4; ++p) last[p] = words[p];
+        lastKnown = true;
+        colours |= ColoursOfDots(words, ~0ull);
+        continue;
+      }
+      // One position: where the planes wrap round, or at the end of a row.
+      for (int p = 0; p < 4; ++p) words[p] = base[p * kPlaneBytes + at] & planeMask[p];
+      colours |= ColoursOfDots(words, 0xFF);
+      ++b;
+    }
+  }
+  for (int v = 0; v < 16; ++v) used[v] = used[v] || ((colours >> v) & 1) != 0;
+  return true;
 }
 
 void EgaVga::ScanOutLinearRows(const PictureBand& band) const {

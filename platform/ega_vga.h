@@ -18,8 +18,10 @@
 // attribute controller.
 #pragma once
 
+#include <algorithm>
 #include <array>
-#include <vector>
+#include <cstdlib>
+#include <memory>
 
 #include "platform/colour_dac.h"
 #include "platform/crtc6845.h"
@@ -93,9 +95,10 @@ class EgaVga final : public DisplayCard {
   void DescribePicture(PictureFormat* format) const override;
   void ScanOutRows(const PictureBand& band) const override;
   void ListTextCells(IndexedPicture* picture) const override;
+  bool ListUsedIndices(bool used[256]) const override;
   const uint8_t* Plane(int index) const override { return plane(index & 3); }
 
-  uint8_t latch(int plane) const { return latches_[plane & 3]; }
+  uint8_t latch(int plane) const { return static_cast<uint8_t>(latches_ >> (8 * (plane & 3))); }
   const SequencerRegisters& sequencer() const { return sequencer_; }
   const GraphicsRegisters& graphics() const { return graphics_; }
   uint8_t graphicsIndex() const { return graphicsIndex_; }
@@ -114,22 +117,34 @@ class EgaVga final : public DisplayCard {
   // whenever one of them changes (a port write, a mode set) rather than at
   // every access.
   enum class Addressing { kSequential, kOddEven, kChain4 };
+  // The way a write goes: the planar modes' usual state (planes side by
+  // side, all four written, no rotate, no function) in write mode 2 or 0
+  // takes a short way; the rest the whole model.
+  enum class WritePath { kModelled, kPlanarMode2, kPlanarMode0 };
   struct Decoding {
     uint32_t windowBase = 0xB8000;
     uint32_t windowSize = 0x8000;
     Addressing addressing = Addressing::kOddEven;
+    WritePath writePath = WritePath::kModelled;
     int writeMode = 0;
     int function = 0;  // data rotate register bits 3-4
     int rotate = 0;
+    bool readMode1 = false;
+    int readPlane = 0;  // the read map select register's, with the planes side by side
     // One byte for each plane, plane 0 lowest.
     uint32_t setReset = 0;
     uint32_t setResetEnable = 0;
     uint32_t bitMask = 0xFFFFFFFFu;
     uint32_t colourCompare = 0;
     uint32_t colourCare = 0;  // the colour don't care register: the planes compared
+    // Write mode 0 with nothing rotated: the set/reset planes' bytes, and
+    // the planes that take the processor's byte.
+    uint32_t fixedData = 0;
+    uint32_t freeData = 0xFFFFFFFFu;
   };
   void UpdateDecoding();
   void UpdateSequencerDecoding();
+  void UpdateWritePath();
 
   // The registers behind the index ports, by index, as the ports reach
   // them. A write to a graphics or sequencer register also brings the
@@ -148,13 +163,21 @@ class EgaVga final : public DisplayCard {
   bool cgaCompatible() const { return mode_ >= 4 && mode_ <= 6; }
   bool WindowOffset(uint32_t address, uint32_t* offset) const;
   Target Locate(uint32_t offset) const;
-  // The four planes' bytes at a position, plane 0 first.
-  void LoadLatches(uint32_t position, uint8_t latches[4]) const;
-  uint8_t ReadResult(const Target& target, const uint8_t latches[4]) const;
+  // The four planes' bytes at a position, one byte for each, plane 0
+  // lowest, and the same stored back.
+  uint32_t LoadPlanes(uint32_t position) const;
+  void StorePlanes(uint32_t position, uint32_t bytes);
+  // What a read returns from the four planes' bytes (the latches).
+  uint8_t ReadResult(uint32_t latches, int readPlane) const;
   // What a processor write of `value` leaves in each plane, one byte for
   // each, plane 0 lowest: it does not depend on what the planes held.
   uint32_t WrittenWord(uint8_t value) const;
-  void WritePlanes(uint32_t position, uint8_t planes, uint8_t value);
+  // The accesses that the short ways of Read, Write and Out leave to the
+  // whole model (out of line), at an offset in the window.
+  uint8_t ReadModelled(uint32_t offset);
+  void WriteModelled(uint32_t offset, uint8_t value);
+  void WriteGraphicsData(uint8_t value);
+  void OutModelled(uint16_t port, uint8_t value);
   enum class DacSet { kEgaColours, kMonochrome, k256Colours };
   void LoadDefaultDac(DacSet set);
   void LoadFont(int height);
@@ -173,11 +196,26 @@ class EgaVga final : public DisplayCard {
   // The four planes one after another, so that the planes of one position
   // lie at fixed distances from each other.
   static constexpr uint32_t kPlaneBytes = 0x10000;
-  uint8_t* plane(int index) { return planes_.data() + index * kPlaneBytes; }
-  const uint8_t* plane(int index) const { return planes_.data() + index * kPlaneBytes; }
-  std::vector<uint8_t> planes_;
+  uint8_t* plane(int index) { return planes_.get() + index * kPlaneBytes; }
+  const uint8_t* plane(int index) const { return planes_.get() + index * kPlaneBytes; }
+  // calloc'ed: the system hands out zeroed pages on first touch, so a plane
+  // a run never writes costs nothing.
+  struct FreeMemory {
+    void operator()(uint8_t* memory) const { std::free(memory); }
+  };
+  std::unique_ptr<uint8_t[], FreeMemory> planes_;
+  // Outside the positions [dirtyFrom_, dirtyTo_) plane p still holds
+  // fill_[p], the byte the last clear (or the power-on zeros) left there: a
+  // clear need not write it again.
+  void MarkWritten(uint32_t from, uint32_t to) {
+    dirtyFrom_ = std::min(dirtyFrom_, from);
+    dirtyTo_ = std::max(dirtyTo_, to);
+  }
+  uint8_t fill_[4] = {};
+  uint32_t dirtyFrom_ = kPlaneBytes;
+  uint32_t dirtyTo_ = 0;
   Decoding decoding_;
-  uint8_t latches_[4] = {};
+  uint32_t latches_ = 0;  // one byte for each plane, plane 0 lowest
   uint8_t sequencerIndex_ = 0;
   SequencerRegisters sequencer_;
   uint8_t graphicsIndex_ = 0;
@@ -193,5 +231,97 @@ class EgaVga final : public DisplayCard {
   uint8_t cgaModeControl_ = 0;
   uint8_t cgaColourSelect_ = 0;
 };
+
+// Words that hold one byte for each plane, plane 0 in the lowest byte.
+constexpr uint32_t kEveryPlane = 0x01010101u;
+
+// FFh in the byte of each plane whose bit is set in the low four bits.
+inline uint32_t SpreadPlanes(uint8_t bits) {
+  static constexpr auto kTable = [] {
+    std::array<uint32_t, 16> table{};
+    for (int bits = 0; bits < 16; ++bits) {
+      for (int p = 0; p < 4; ++p) {
+        if ((bits >> p) & 1) table[bits] |= 0xFFu << (8 * p);
+      }
+    }
+    return table;
+  }();
+  return kTable[bits & 15];
+}
+
+// The processor's accesses are inline, so that the system bus's path for a
+// machine with one card takes the common ones without a call.
+
+inline uint32_t EgaVga::LoadPlanes(uint32_t position) const {
+  const uint8_t* cell = plane(0) + position;  // plane p's byte is kPlaneBytes * p further on
+  return static_cast<uint32_t>(cell[0] | (cell[kPlaneBytes] << 8) | (cell[2 * kPlaneBytes] << 16) |
+                               (cell[3 * kPlaneBytes] << 24));
+}
+
+inline void EgaVga::StorePlanes(uint32_t position, uint32_t bytes) {
+  if (LoadPlanes(position) == bytes) return;
+  uint8_t* cell = plane(0) + position;
+  for (int p = 0; p < 4; ++p) cell[p * kPlaneBytes] = static_cast<uint8_t>(bytes >> (8 * p));
+  MarkWritten(position, position + 1);
+  NoteChange();
+}
+
+inline uint8_t EgaVga::ReadResult(uint32_t latches, int readPlane) const {
+  if (!decoding_.readMode1) return static_cast<uint8_t>(latches >> (8 * readPlane));
+  // Read mode 1: a 1 for each pixel whose colour matches the colour compare
+  // register in every plane the colour don't care register keeps.
+  uint32_t differ = (latches ^ decoding_.colourCompare) & decoding_.colourCare;
+  differ |= differ >> 16;
+  differ |= differ >> 8;
+  return static_cast<uint8_t>(~differ);
+}
+
+inline uint8_t EgaVga::Read(uint32_t address) {
+  // Unsigned: an address below the window wraps round to a large offset.
+  const uint32_t offset = address - decoding_.windowBase;
+  if (offset >= decoding_.windowSize) return 0xFF;
+  if (decoding_.addressing != Addressing::kSequential) return ReadModelled(offset);
+  latches_ = LoadPlanes(offset & (kPlaneBytes - 1));
+  return ReadResult(latches_, decoding_.readPlane);
+}
+
+inline void EgaVga::Write(uint32_t address, uint8_t value) {
+  const uint32_t offset = address - decoding_.windowBase;
+  if (offset >= decoding_.windowSize) return;
+  uint32_t data;
+  switch (decoding_.writePath) {
+    case WritePath::kPlanarMode2:  // bit p of the processor's byte fills plane p
+      data = SpreadPlanes(value);
+      break;
+    case WritePath::kPlanarMode0:  // the byte, or set/reset where enabled
+      data = decoding_.fixedData | (value * kEveryPlane & decoding_.freeData);
+      break;
+    default:
+      WriteModelled(offset, value);
+      return;
+  }
+  const uint32_t mask = decoding_.bitMask;
+  StorePlanes(offset & (kPlaneBytes - 1), (data & mask) | (latches_ & ~mask));
+}
+
+inline void EgaVga::Out(uint16_t port, uint8_t value) {
+  // The graphics controller first: programs drawing dots write it all the
+  // time (both cards decode it), the bit mask most of all.
+  if (port == kGraphicsData) {
+    if (graphicsIndex_ == kGraphicsBitMask) {
+      graphics_.bitMask = value;
+      decoding_.bitMask = value * kEveryPlane;
+      NoteChange();
+      return;
+    }
+    WriteGraphicsData(value);
+    return;
+  }
+  if (port == kGraphicsIndex) {
+    graphicsIndex_ = value & 0x0F;
+    return;
+  }
+  OutModelled(port, value);
+}
 
 }  // namespace platform

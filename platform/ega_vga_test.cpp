@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <string>
+
 #include "platform/bios.h"
 #include "platform/machine.h"
 #include "platform/memory.h"
@@ -174,6 +177,160 @@ TEST(GraphicsController, OnlyTheProcessorsReadsLoadTheLatches) {
   EXPECT_EQ(ega.latch(2), 0x00);
   PeekByte(0xA000, 0);
   EXPECT_EQ(ega.latch(2), 0x80);
+}
+
+// The graphics controller with the planes side by side, written plainly
+// from the registers' meaning, one plane at a time.
+struct ReferenceController {
+  uint8_t planes[4][256] = {};
+  uint8_t latches[4] = {};
+  uint8_t setReset = 0, enableSetReset = 0, colourCompare = 0, dataRotate = 0, readMap = 0;
+  uint8_t mode = 0, colourDontCare = 0x0F, bitMask = 0xFF, mapMask = 0x0F;
+  bool vga = true;
+
+  static uint8_t Rotated(uint8_t value, int count) {
+    count &= 7;
+    return static_cast<uint8_t>(count == 0 ? value : (value >> count) | (value << (8 - count)));
+  }
+  uint8_t Read(int at) {
+    for (int p = 0; p < 4; ++p) latches[p] = planes[p][at];
+    if ((mode & 0x08) == 0) return latches[readMap & 3];
+    uint8_t result = 0xFF;
+    for (int p = 0; p < 4; ++p) {
+      if (((colourDontCare >> p) & 1) == 0) continue;
+      result &= static_cast<uint8_t>(~(latches[p] ^ (((colourCompare >> p) & 1) ? 0xFF : 0x00)));
+    }
+    return result;
+  }
+  void Write(int at, uint8_t value) {
+    const int writeMode = (mode & 3) == 3 && !vga ? 0 : mode & 3;
+    const uint8_t rotated = Rotated(value, dataRotate & 7);
+    for (int p = 0; p < 4; ++p) {
+      const uint8_t setResetByte = ((setReset >> p) & 1) ? 0xFF : 0x00;
+      uint8_t data;
+      uint8_t mask = bitMask;
+      if (writeMode == 1) {
+        data = latches[p];
+        mask = 0xFF;
+      } else if (writeMode == 2) {
+        data = ((value >> p) & 1) ? 0xFF : 0x00;
+      } else if (writeMode == 3) {
+        data = setResetByte;
+        mask &= rotated;
+      } else {
+        data = ((enableSetReset >> p) & 1) ? setResetByte : rotated;
+      }
+      if (writeMode != 1) {
+        switch ((dataRotate >> 3) & 3) {
+          case 1:
+            data &= latches[p];
+            break;
+          case 2:
+            data |= latches[p];
+            break;
+          case 3:
+            data ^= latches[p];
+            break;
+        }
+      }
+      if ((mapMask >> p) & 1) {
+        planes[p][at] = static_cast<uint8_t>((data & mask) | (latches[p] & ~mask));
+      }
+    }
+  }
+};
+
+TEST(GraphicsController, EveryWriteAndReadModeAgreesWithThePlainReckoning) {
+  // Random register values and accesses, with the usual settings (write
+  // mode 2 or 0, all planes, nothing rotated) often, as a program has them.
+  for (const char* name : {"vga", "ega"}) {
+    SCOPED_TRACE(name);
+    Machine& machine = InstallTestMachine(name);
+    CallVideo(18 - (std::string(name) == "ega" ? 2 : 0));
+    ReferenceController reference;
+    reference.vga = std::string(name) == "vga";
+    uint32_t seed = 12345;
+    auto next = [&seed](uint32_t range) {
+      seed = seed * 1103515245u + 12345u;
+      return (seed >> 16) % range;
+    };
+    int wrong = 0;
+    for (int step = 0; step < 20000; ++step) {
+      const uint32_t what = next(20);
+      if (what == 0) {
+        const uint8_t index = static_cast<uint8_t>(next(9));
+        const bool usual = next(2) == 0;
+        uint8_t value = static_cast<uint8_t>(next(256));
+        if (usual && index == 3) value = 0;
+        if (usual && index == 5) value = static_cast<uint8_t>((next(2) ? 0x08 : 0) | next(2) * 2);
+        if (index == 6) continue;  // the memory window stays
+        Out(0x3CE, index);
+        Out(0x3CF, value);
+        uint8_t* fields[9] = {&reference.setReset,
+                              &reference.enableSetReset,
+                              &reference.colourCompare,
+                              &reference.dataRotate,
+                              &reference.readMap,
+                              &reference.mode,
+                              nullptr,
+                              &reference.colourDontCare,
+                              &reference.bitMask};
+        *fields[index] = value;
+      } else if (what == 1) {
+        const uint8_t mask = next(2) == 0 ? 0x0F : static_cast<uint8_t>(next(16));
+        Out(0x3C4, 2);
+        Out(0x3C5, mask);
+        reference.mapMask = mask;
+      } else if (what < 10) {
+        const int at = static_cast<int>(next(256));
+        const uint8_t got = PeekByte(0xA000, static_cast<uint16_t>(at));
+        const uint8_t expected = reference.Read(at);
+        if (got != expected && ++wrong <= 5) ADD_FAILURE() << "read " << step << " at " << at;
+      } else {
+        const int at = static_cast<int>(next(256));
+        const uint8_t value = static_cast<uint8_t>(next(256));
+        PokeByte(0xA000, static_cast<uint16_t>(at), value);
+        reference.Write(at, value);
+      }
+    }
+    EXPECT_EQ(wrong, 0);
+    for (int p = 0; p < 4; ++p) {
+      EXPECT_EQ(std::memcmp(machine.bus().Plane(p), reference.planes[p], 256), 0) << "plane " << p;
+    }
+  }
+}
+
+TEST(GraphicsController, AModeSetFillsEveryPlaneWhateverWroteItBefore) {
+  // Writes of every kind (the processor's in the planar, odd/even and
+  // chained layouts, the BIOS's window fills, a text mode's font), then a
+  // mode set: every byte of the four planes is the mode's fill byte.
+  for (const int finalMode : {18, 3, 13}) {
+    SCOPED_TRACE(finalMode);
+    Machine& machine = InstallTestMachine("vga");
+    CallVideo(3);
+    for (uint16_t at = 0; at < 4000; at += 7) PokeByte(0xB800, at, static_cast<uint8_t>(at));
+    CallVideo(18);
+    PokeByte(0xA000, 38399, 0x5A);  // write mode 0, all planes
+    CallVideo(0x0600, 0x0400, 0x0102, 0x0304);
+    CallVideo(19);
+    PokeByte(0xA000, 64001, 0x77);
+    CallVideo(0x80 | 3);  // no clear: keeps what is there, loads the font
+    PokeByte(0xB800, 3999, 0x1F);
+    CallVideo(static_cast<uint16_t>(finalMode));
+    const bool text = finalMode == 3;
+    int wrong = 0;
+    for (int p = 0; p < 4; ++p) {
+      const uint8_t fill = !text ? 0x00 : p == 0 ? 0x20 : p == 1 ? 0x07 : 0x00;
+      for (uint32_t at = 0; at < 0x10000; ++at) {
+        // Plane 2 of a text mode holds the font's 256 glyphs of 32 bytes.
+        if (text && p == 2 && at < 256 * 32) continue;
+        if (machine.bus().Plane(p)[at] != fill && ++wrong <= 5) {
+          ADD_FAILURE() << "plane " << p << " byte " << at;
+        }
+      }
+    }
+    EXPECT_EQ(wrong, 0);
+  }
 }
 
 TEST(GraphicsController, TextModesPutCharactersAndAttributesOnPlanesZeroAndOne) {

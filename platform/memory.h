@@ -28,3 +28,20 @@ constexpr uint16_t kRomFontSegment = 0xF000;
 constexpr uint16_t kRomFontOffset = 0xFA6E;
 
 }  // namespace platform
+
+// Inline: the program's drawing is made of these accesses, and the system
+// bus takes the common ones (an EGA or VGA's window) without a call.
+#include "platform/machine.h"
+#include "platform/system_bus.h"
+
+namespace platform {
+
+inline uint8_t PeekByte(uint16_t segment, uint16_t offset) {
+  return CurrentMachine().bus().Read(LinearAddress(segment, offset));
+}
+
+inline void PokeByte(uint16_t segment, uint16_t offset, uint8_t value) {
+  CurrentMachine().bus().Write(LinearAddress(segment, offset), value);
+}
+
+}  // namespace platform

@@ -15,23 +15,17 @@ namespace {
   return value;
 }
 
-[[gnu::noinline]] void TracedOut(Machine& machine, uint16_t port, uint8_t value) {
+}  // namespace
+
+void ports_internal::TracedOut(Machine& machine, uint16_t port, uint8_t value) {
   machine.portTrace().push_back({true, port, value});
   machine.bus().Out(port, value);
 }
-
-}  // namespace
 
 uint8_t In(uint16_t port) {
   Machine& machine = CurrentMachine();
   if (machine.portTracing()) return TracedIn(machine, port);
   return machine.bus().In(port);
-}
-
-void Out(uint16_t port, uint8_t value) {
-  Machine& machine = CurrentMachine();
-  if (machine.portTracing()) return TracedOut(machine, port, value);
-  machine.bus().Out(port, value);
 }
 
 }  // namespace platform

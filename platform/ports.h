@@ -12,3 +12,23 @@ uint8_t In(uint16_t port);
 void Out(uint16_t port, uint8_t value);
 
 }  // namespace platform
+
+// Out is inline: the program's drawing writes the graphics controller all
+// the time, and the system bus takes an EGA or VGA's ports without a call.
+#include "platform/machine.h"
+#include "platform/system_bus.h"
+
+namespace platform {
+
+namespace ports_internal {
+// Out of line, so that an untraced write needs no stack frame.
+[[gnu::noinline]] void TracedOut(Machine& machine, uint16_t port, uint8_t value);
+}  // namespace ports_internal
+
+inline void Out(uint16_t port, uint8_t value) {
+  Machine& machine = CurrentMachine();
+  if (machine.portTracing()) return ports_internal::TracedOut(machine, port, value);
+  machine.bus().Out(port, value);
+}
+
+}  // namespace platform

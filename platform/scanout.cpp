@@ -66,6 +66,10 @@ const uint8_t* PictureRows::Row(int y) {
   return band_.data() + static_cast<std::size_t>(y - bandFirst_) * format_.width;
 }
 
+bool PictureRows::ListUsedIndices(bool used[256]) const {
+  return machine_.bus().ListUsedIndices(used);
+}
+
 Picture ToRgb(const IndexedPicture& indexed) {
   Picture picture;
   picture.width = indexed.width;

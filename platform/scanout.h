@@ -78,6 +78,9 @@ class PictureRows {
   // Row y of the picture, format().width palette indices, valid until the
   // next call. Rows asked for in order are made a band at a time.
   const uint8_t* Row(int y);
+  // Marks used[i] for each palette index i that the dots take, when the
+  // card in use can tell without the rows; false when only the rows tell.
+  bool ListUsedIndices(bool used[256]) const;
 
   static constexpr int kBandRows = 16;
 

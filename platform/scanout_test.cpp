@@ -389,22 +389,47 @@ uint8_t RunsAndNoise(uint32_t i) {
 }
 
 TEST(PictureRows, BandByBandTheyAreTheWholePicture) {
-  const struct {
+  struct Case {
     const char* machine;
     int mode;  // -1: Hercules graphics
     uint16_t segment;
     bool videoOff;
-  } cases[] = {
-      {"vga", 3, 0xB800, false},    {"vga", 18, 0xA000, false},      {"vga", 16, 0xA000, false},
-      {"vga", 13, 0xA000, false},   {"vga", 19, 0xA000, false},      {"vga", 4, 0xB800, false},
-      {"vga", 6, 0xB800, false},    {"vga", 1, 0xB800, false},       {"vga-mono", 7, 0xB000, false},
-      {"ega", 16, 0xA000, false},   {"ega", 14, 0xA000, false},      {"ega", 3, 0xB800, false},
-      {"ega-cd", 3, 0xB800, false}, {"ega-mono", 15, 0xA000, false}, {"ega", 5, 0xB800, false},
-      {"mcga", 17, 0xA000, false},  {"mcga", 19, 0xA000, false},     {"mcga", 3, 0xB800, false},
-      {"mcga", 4, 0xB800, false},   {"mcga", 3, 0xB800, true},       {"cga", 3, 0xB800, false},
-      {"cga", 0, 0xB800, false},    {"cga", 6, 0xB800, false},       {"cga", 5, 0xB800, true},
-      {"cga", 3, 0xB800, true},     {"mda", 7, 0xB000, false},       {"hgc", -1, 0xB000, false},
-      {"hgc", 7, 0xB000, true},     {"none", 3, 0xB800, false},
+    uint16_t start = 0;         // CRT controller start address
+    uint8_t planesEnabled = 0;  // the colour plane enable register, when not 0
+  };
+  const Case cases[] = {
+      {"vga", 18, 0xA000, false, 0xC003, 0x0B},
+      {"vga", 16, 0xA000, false, 0xFFF0, 0x06},
+      {"ega", 16, 0xA000, false, 0x0001, 0x08},
+      {"vga", 3, 0xB800, false},
+      {"vga", 18, 0xA000, false},
+      {"vga", 16, 0xA000, false},
+      {"vga", 13, 0xA000, false},
+      {"vga", 19, 0xA000, false},
+      {"vga", 4, 0xB800, false},
+      {"vga", 6, 0xB800, false},
+      {"vga", 1, 0xB800, false},
+      {"vga-mono", 7, 0xB000, false},
+      {"ega", 16, 0xA000, false},
+      {"ega", 14, 0xA000, false},
+      {"ega", 3, 0xB800, false},
+      {"ega-cd", 3, 0xB800, false},
+      {"ega-mono", 15, 0xA000, false},
+      {"ega", 5, 0xB800, false},
+      {"mcga", 17, 0xA000, false},
+      {"mcga", 19, 0xA000, false},
+      {"mcga", 3, 0xB800, false},
+      {"mcga", 4, 0xB800, false},
+      {"mcga", 3, 0xB800, true},
+      {"cga", 3, 0xB800, false},
+      {"cga", 0, 0xB800, false},
+      {"cga", 6, 0xB800, false},
+      {"cga", 5, 0xB800, true},
+      {"cga", 3, 0xB800, true},
+      {"mda", 7, 0xB000, false},
+      {"hgc", -1, 0xB000, false},
+      {"hgc", 7, 0xB000, true},
+      {"none", 3, 0xB800, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.machine) + " mode " + std::to_string(c.mode) +
@@ -423,6 +448,18 @@ TEST(PictureRows, BandByBandTheyAreTheWholePicture) {
       }
     }
     if (c.videoOff) Out(c.segment == 0xB000 ? 0x3B8 : 0x3D8, 0x01);
+    if (c.start != 0) {
+      Out(0x3D4, 12);
+      Out(0x3D5, static_cast<uint8_t>(c.start >> 8));
+      Out(0x3D4, 13);
+      Out(0x3D5, static_cast<uint8_t>(c.start));
+    }
+    if (c.planesEnabled != 0) {
+      In(0x3DA);
+      Out(0x3C0, 0x12);
+      Out(0x3C0, c.planesEnabled);
+      Out(0x3C0, 0x20);
+    }
 
     const IndexedPicture whole = ScanOutIndexed(machine);
     PictureRows rows(machine);
@@ -446,6 +483,55 @@ TEST(PictureRows, BandByBandTheyAreTheWholePicture) {
       }
     }
     EXPECT_EQ(wrong, 0);
+
+    // Where the card lists the indices its dots use, they are exactly the
+    // ones the picture holds.
+    bool listed[256] = {};
+    if (rows.ListUsedIndices(listed)) {
+      bool held[256] = {};
+      for (uint8_t dot : whole.dots) held[dot] = true;
+      for (int i = 0; i < 256; ++i) EXPECT_EQ(listed[i], held[i]) << "index " << i;
+    }
+  }
+}
+
+TEST(PictureRows, ThePlanarModesListTheirColoursWhateverTheirPlanesHold) {
+  // Pictures of one colour and of every pair of colours, spread out or in
+  // one dot: each colour listed is on the screen, and each on the screen
+  // is listed. The picture starts three bytes before the planes wrap round,
+  // so rows take positions singly at both ends.
+  Machine& machine = InstallTestMachine("vga");
+  SetMode(18);
+  Out(0x3D4, 12);
+  Out(0x3D5, 0xFF);
+  Out(0x3D4, 13);
+  Out(0x3D5, 0xFD);
+  for (int first = 0; first < 16; ++first) {
+    for (int second : {first, (first + 5) % 16, (first + 11) % 16}) {
+      Registers regs;
+      regs.ax = 0x0600;
+      regs.bx = static_cast<uint16_t>(first << 8);
+      regs.dx = 0x1D4F;
+      VideoInterrupt(regs);
+      Out(0x3CE, 0x05);
+      Out(0x3CF, 0x02);
+      Out(0x3CE, 0x08);
+      // The three bytes before the wrap, which the window does not reach.
+      Out(0x3CF, 0xFF);
+      for (uint16_t at = 0xFFFD; at != 0; ++at) PokeByte(0xA000, at, static_cast<uint8_t>(first));
+      Out(0x3CF, static_cast<uint8_t>(0x80 >> (first % 8)));
+      const uint16_t at = static_cast<uint16_t>(80 * (first * 29) + 3 * second);
+      PeekByte(0xA000, at);
+      PokeByte(0xA000, at, static_cast<uint8_t>(second));
+      Out(0x3CF, 0xFF);
+      Out(0x3CE, 0x05);
+      Out(0x3CF, 0x00);
+      bool listed[256] = {};
+      ASSERT_TRUE(PictureRows(machine).ListUsedIndices(listed));
+      for (int i = 0; i < 256; ++i) {
+        EXPECT_EQ(listed[i], i == first || i == second) << first << "/" << second << ": " << i;
+      }
+    }
   }
 }
 

@@ -6,6 +6,7 @@
 
 #include "platform/bios_data.h"
 #include "platform/display_card.h"
+#include "platform/ega_vga.h"
 #include "platform/memory.h"
 #include "platform/render.h"
 #include "platform/scanout.h"
@@ -14,9 +15,6 @@ namespace platform {
 
 namespace {
 
-constexpr uint32_t kMemorySize = 0x100000;
-constexpr uint32_t kVideoStart = 0xA0000;
-constexpr uint32_t kVideoEnd = 0xC0000;
 constexpr uint32_t kRomStart = 0xF0000;
 constexpr uint32_t kEquipmentAddress = LinearAddress(kBiosDataSegment, bda::kEquipment);
 
@@ -42,6 +40,10 @@ SystemBus::SystemBus(const MachineConfig& config)
     cards_.back()->AttachChangeCounter(&changes_);
   }
   if (cards_.size() == 1) onlyCard_ = cards_[0].get();
+  if (onlyCard_ != nullptr &&
+      (onlyCard_->kind() == CardKind::kEga || onlyCard_->kind() == CardKind::kVga)) {
+    onlyEgaVga_ = static_cast<EgaVga*>(onlyCard_);
+  }
   // Zeros for a machine without planes (a constant would be 64 KiB more of
   // the program file that the start-up check reads).
   if (Plane(0) == nullptr) noPlane_.reset(static_cast<uint8_t*>(std::calloc(0x10000, 1)));
@@ -96,8 +98,7 @@ DisplayCard* SystemBus::CardDecoding(uint32_t address) const {
   return nullptr;
 }
 
-uint8_t SystemBus::Read(uint32_t address) {
-  address &= kMemorySize - 1;
+uint8_t SystemBus::ReadElsewhere(uint32_t address) {
   if (address < kVideoStart || address >= kRomStart) return ram_[address];
   if (address >= kVideoEnd) return 0xFF;
   if (onlyCard_ != nullptr) return onlyCard_->Read(address);  // FFh where it decodes nothing
@@ -117,8 +118,7 @@ uint8_t SystemBus::Peek(uint32_t address) const {
   return card != nullptr ? card->Peek(address) : 0xFF;
 }
 
-void SystemBus::Write(uint32_t address, uint8_t value) {
-  address &= kMemorySize - 1;
+void SystemBus::WriteElsewhere(uint32_t address, uint8_t value) {
   if (address < kVideoStart) {
     // The equipment word picks the display in use.
     if ((address & ~1u) == kEquipmentAddress && ram_[address] != value) ++changes_;
@@ -169,7 +169,7 @@ uint8_t SystemBus::In(uint16_t port) {
   return 0xFF;
 }
 
-void SystemBus::Out(uint16_t port, uint8_t value) {
+void SystemBus::OutElsewhere(uint16_t port, uint8_t value) {
   // A write goes to every card decoding the port; a card leaves alone a port
   // it does not decode.
   if (onlyCard_ != nullptr) {
@@ -205,6 +205,11 @@ void SystemBus::ScanOutRows(const PictureBand& band) const {
     return;
   }
   FillBand(band, 0);
+}
+
+bool SystemBus::ListUsedIndices(bool used[256]) const {
+  const DisplayCard* card = activeCard();
+  return card != nullptr && card->ListUsedIndices(used);
 }
 
 void SystemBus::ScanOut(IndexedPicture* picture) const {

@@ -13,6 +13,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/ega_vga.h"
 #include "platform/machine_config.h"
 
 namespace platform {
@@ -72,6 +73,7 @@ class SystemBus {
   // ScanOutRows); without a card, a black 640x400.
   void DescribePicture(PictureFormat* format) const;
   void ScanOutRows(const PictureBand& band) const;
+  bool ListUsedIndices(bool used[256]) const;
   void ScanOut(IndexedPicture* picture) const;
 
  private:
@@ -81,6 +83,15 @@ class SystemBus {
   [[gnu::noinline]] uint8_t ReadFromCardInUse(uint32_t address);
   [[gnu::noinline]] void WriteToEveryCard(uint32_t address, uint8_t value);
   [[gnu::noinline]] void OutToEveryCard(uint16_t port, uint8_t value);
+  // Read, Write and Out for everything but a single EGA or VGA's memory
+  // and ports.
+  [[gnu::noinline]] uint8_t ReadElsewhere(uint32_t address);
+  [[gnu::noinline]] void WriteElsewhere(uint32_t address, uint8_t value);
+  [[gnu::noinline]] void OutElsewhere(uint16_t port, uint8_t value);
+
+  static constexpr uint32_t kMemorySize = 0x100000;
+  static constexpr uint32_t kVideoStart = 0xA0000;
+  static constexpr uint32_t kVideoEnd = 0xC0000;
 
   // calloc'ed: the system hands out zeroed pages on first touch, so the
   // megabyte costs only the few pages a run uses (the data area, the font).
@@ -91,7 +102,37 @@ class SystemBus {
   std::unique_ptr<uint8_t[], FreeMemory> noPlane_;  // 64 KiB of zeros
   std::vector<std::unique_ptr<DisplayCard>> cards_;
   DisplayCard* onlyCard_ = nullptr;  // the card when exactly one is fitted
+  // The same when it is an EGA or a VGA, whose accesses are called
+  // directly (and inline) rather than through the card's virtual ones.
+  EgaVga* onlyEgaVga_ = nullptr;
   uint64_t changes_ = 0;
 };
+
+// The one-card EGA/VGA paths inline; everything else out of line.
+
+inline uint8_t SystemBus::Read(uint32_t address) {
+  address &= kMemorySize - 1;
+  if (onlyEgaVga_ != nullptr && address - kVideoStart < kVideoEnd - kVideoStart) {
+    return onlyEgaVga_->Read(address);  // FFh where it decodes nothing
+  }
+  return ReadElsewhere(address);
+}
+
+inline void SystemBus::Write(uint32_t address, uint8_t value) {
+  address &= kMemorySize - 1;
+  if (onlyEgaVga_ != nullptr && address - kVideoStart < kVideoEnd - kVideoStart) {
+    onlyEgaVga_->Write(address, value);  // left alone where it decodes nothing
+    return;
+  }
+  WriteElsewhere(address, value);
+}
+
+inline void SystemBus::Out(uint16_t port, uint8_t value) {
+  if (onlyEgaVga_ != nullptr) {
+    onlyEgaVga_->Out(port, value);
+    return;
+  }
+  OutElsewhere(port, value);
+}
 
 }  // namespace platform

@@ -12,33 +12,30 @@ uint8_t blockBuffer[kBlockRecords * kRecordSize];
 
 void StartReading(BlockReader& reader) { reader = BlockReader{}; }
 
-uint8_t* ReadNextRecord(BlockReader& reader, platform::TypedFile& file, int64_t* number) {
-  if (reader.taken == reader.inBuffer) {
-    if (reader.ended || reader.failCode != 0) return nullptr;
-    // Rewriting a record moves the position; the next block starts where
-    // the last one ended.
-    if (file.Position() != reader.nextBlock) file.Seek(reader.nextBlock);
-    int code = platform::IoResult();
-    if (code != 0) {
-      reader.failCode = code;
-      reader.failRecord = reader.nextBlock;
-      return nullptr;
-    }
-    reader.inBuffer = file.ReadBlock(blockBuffer, kBlockRecords);
-    code = platform::IoResult();
-    reader.blockFirst = reader.nextBlock;
-    reader.nextBlock += reader.inBuffer;
-    reader.taken = 0;
-    // The records read before a failure are still handed out.
-    if (code != 0) {
-      reader.failCode = code;
-      reader.failRecord = reader.nextBlock;
-    }
-    if (reader.inBuffer < kBlockRecords) reader.ended = true;
-    if (reader.inBuffer == 0) return nullptr;
+uint8_t* ReadNextBlock(BlockReader& reader, platform::TypedFile& file, int64_t* first,
+                       int64_t* count) {
+  if (reader.ended || reader.failCode != 0) return nullptr;
+  // Rewriting a record moves the position; the next block starts where the
+  // last one ended.
+  if (file.Position() != reader.nextBlock) file.Seek(reader.nextBlock);
+  int code = platform::IoResult();
+  if (code != 0) {
+    reader.failCode = code;
+    reader.failRecord = reader.nextBlock;
+    return nullptr;
   }
-  *number = reader.blockFirst + reader.taken;
-  return blockBuffer + (reader.taken++) * kRecordSize;
+  const int64_t inBuffer = file.ReadBlock(blockBuffer, kBlockRecords);
+  code = platform::IoResult();
+  *first = reader.nextBlock;
+  *count = inBuffer;
+  reader.nextBlock += inBuffer;
+  // The records read before a failure are still handed out.
+  if (code != 0) {
+    reader.failCode = code;
+    reader.failRecord = reader.nextBlock;
+  }
+  if (inBuffer < kBlockRecords) reader.ended = true;
+  return inBuffer > 0 ? blockBuffer : nullptr;
 }
 
 }  // namespace tikrfix

@@ -1,5 +1,5 @@
-// Reads a file of portfolio records in large blocks and hands the records
-// out one at a time, so that a scan makes one read for thousands of records.
+// Reads a file of portfolio records in large blocks, so that a scan makes
+// one read for thousands of records.
 #pragma once
 
 #include <cstdint>
@@ -13,9 +13,6 @@ constexpr int64_t kBlockRecords = 4096;
 
 struct BlockReader {
   int64_t nextBlock = 0;   // number of the first record of the next block
-  int64_t blockFirst = 0;  // number of the first record in the buffer
-  int64_t inBuffer = 0;    // whole records in the buffer
-  int64_t taken = 0;       // of them handed out
   bool ended = false;      // the last block has been read
   int failCode = 0;        // the I/O status of a failed read or reposition
   int64_t failRecord = 0;  // the number of the record it failed at
@@ -23,10 +20,13 @@ struct BlockReader {
 
 // Starts reading the file from its first record.
 void StartReading(BlockReader& reader);
-// The next whole record, which may be changed in place, and its number; null
-// at the end of the file (a trailing fragment is not a record) or when a
-// read failed (failCode is then set). The file's position is free to move
-// between calls.
-uint8_t* ReadNextRecord(BlockReader& reader, platform::TypedFile& file, int64_t* number);
+// The next block of whole records, which may be changed in place: its first
+// record's number in *first and its whole records in *count; null at the
+// end of the file (a trailing fragment is not a record) or when a read
+// failed (failCode is then set, and the records read before the failure
+// came in the block before). The file's position is free to move between
+// calls.
+uint8_t* ReadNextBlock(BlockReader& reader, platform::TypedFile& file, int64_t* first,
+                       int64_t* count);
 
 }  // namespace tikrfix

@@ -194,6 +194,34 @@ TEST_F(ScanTest, ScanCrossesBlocksAfterRewrites) {
   EXPECT_EQ(Contents(path), bytes + "ABC");
 }
 
+TEST_F(ScanTest, ALongScanThatHandsPagesToTheWriteBackChangesEveryMatch) {
+  // Forty blocks (the changed pages go to the write-back every sixteen),
+  // a match every 997 records, and some in the blocks where that happens.
+  const int64_t records = kBlockRecords * 40 + 5;
+  std::string bytes;
+  bytes.reserve(static_cast<std::size_t>(records) * kRecordSize);
+  int64_t matches = 0;
+  for (int64_t i = 0; i < records; ++i) {
+    const bool match = i % 997 == 0 || i == kBlockRecords * 16 || i == kBlockRecords * 32 - 1;
+    matches += match;
+    bytes += MakeRecord(static_cast<int>(i % 1000), match ? "ABC   " : "XYZ   ");
+  }
+  std::string path = PathOf("LONG.DAT");
+  std::ofstream(path, std::ios::binary) << bytes;
+  OpenForChange(path);
+  EXPECT_TRUE(ChangeSymbols());
+  portfolioFile.Flush();
+  EXPECT_EQ(platform::IoResult(), 0);
+  portfolioFile.Close();
+  const std::string output = ConsoleOutput();
+  EXPECT_EQ(std::count(output.begin(), output.end(), '\n'), matches);
+  EXPECT_NE(output.find("\r\n" + std::to_string(matches) + "\r\n"), std::string::npos);
+  for (std::size_t at = kSymbolOffset; at < bytes.size(); at += kRecordSize) {
+    if (bytes.compare(at, 3, "ABC") == 0) bytes.replace(at, 3, "DEF");
+  }
+  EXPECT_TRUE(Contents(path) == bytes) << "the file is not as the scan should leave it";
+}
+
 // A file cut short while it is scanned: the records read before the cut
 // are not written back past its new end, and the scan stops with a message.
 // This process leaves SIGIO as it is, so the scan gets no lease here (see
