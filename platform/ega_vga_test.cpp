@@ -245,7 +245,7 @@ TEST(GraphicsController, EveryWriteAndReadModeAgreesWithThePlainReckoning) {
   // mode 2 or 0, all planes, nothing rotated) often, as a program has them.
   for (const char* name : {"vga", "ega"}) {
     SCOPED_TRACE(name);
-    Machine& machine = InstallTestMachine(name);
+    Machine& machine = InstallMachineByName(name);
     CallVideo(18 - (std::string(name) == "ega" ? 2 : 0));
     ReferenceController reference;
     reference.vga = std::string(name) == "vga";
@@ -306,7 +306,7 @@ TEST(GraphicsController, AModeSetFillsEveryPlaneWhateverWroteItBefore) {
   // mode set: every byte of the four planes is the mode's fill byte.
   for (const int finalMode : {18, 3, 13}) {
     SCOPED_TRACE(finalMode);
-    Machine& machine = InstallTestMachine("vga");
+    Machine& machine = InstallMachineByName("vga");
     CallVideo(3);
     for (uint16_t at = 0; at < 4000; at += 7) PokeByte(0xB800, at, static_cast<uint8_t>(at));
     CallVideo(18);

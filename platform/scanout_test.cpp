@@ -500,7 +500,7 @@ TEST(PictureRows, ThePlanarModesListTheirColoursWhateverTheirPlanesHold) {
   // one dot: each colour listed is on the screen, and each on the screen
   // is listed. The picture starts three bytes before the planes wrap round,
   // so rows take positions singly at both ends.
-  Machine& machine = InstallTestMachine("vga");
+  Machine& machine = InstallMachineByName("vga");
   SetMode(18);
   Out(0x3D4, 12);
   Out(0x3D5, 0xFF);
