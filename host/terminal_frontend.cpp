@@ -30,7 +30,7 @@ void TerminalFrontend::Finish(platform::Machine& machine, const platform::Machin
 }
 
 void TerminalFrontend::Show(platform::Machine& machine) {
-  picture_ = platform::ScanOut(machine);
+  picture_ = platform::ScanOutIndexed(machine);
   Draw(false);
 }
 

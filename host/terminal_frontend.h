@@ -38,7 +38,7 @@ class TerminalFrontend : public InteractiveFrontend {
   std::unique_ptr<TerminalMode> mode_;
   TerminalKeyDecoder decoder_;
   std::chrono::steady_clock::time_point pendingSince_;
-  platform::Picture picture_;
+  platform::IndexedPicture picture_;
   std::vector<std::string> shownRows_;
   int columns_ = 80;
   int rows_ = 24;

@@ -2,11 +2,41 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
+#include "host/terminal_layout.h"
+
 namespace host {
 namespace {
+
+// The palette form of an RGB picture, as the scan-out gives it.
+platform::IndexedPicture Indexed(const platform::Picture& picture) {
+  platform::IndexedPicture indexed;
+  indexed.width = picture.width;
+  indexed.height = picture.height;
+  indexed.textColumns = picture.textColumns;
+  indexed.textRows = picture.textRows;
+  indexed.cells = picture.cells;
+  std::map<uint32_t, uint8_t> indices;
+  for (std::size_t i = 0; i + 2 < picture.rgb.size(); i += 3) {
+    const uint32_t key = (picture.rgb[i] << 16) | (picture.rgb[i + 1] << 8) | picture.rgb[i + 2];
+    auto [at, added] = indices.emplace(key, static_cast<uint8_t>(indices.size()));
+    if (added) {
+      for (int k = 0; k < 3; ++k) indexed.palette[at->second][k] = picture.rgb[i + k];
+    }
+    indexed.dots.push_back(at->second);
+  }
+  indexed.paletteSize = static_cast<int>(indices.size());
+  return indexed;
+}
+
+std::vector<std::string> RenderTerminalRows(
+    const platform::Picture& picture, int columns, int rows,
+    TerminalGraphics graphics = TerminalGraphics::kBraille) {
+  return host::RenderTerminalRows(Indexed(picture), columns, rows, graphics);
+}
 
 // A text screen of blank cells, light grey on black.
 platform::Picture TextPicture(int columns, int rows) {
@@ -108,8 +138,8 @@ TEST(TerminalRenderTest, AllBlackIsABlankScreen) {
 
 TEST(TerminalRenderTest, GraphicsAreBrailleDotsInTheForegroundColour) {
   // 64x48 dots on a 32x12 terminal: one dot per braille dot.
-  ASSERT_EQ(FitBrailleBox(32, 12).columns, 32);
-  ASSERT_EQ(FitBrailleBox(32, 12).rows, 12);
+  ASSERT_EQ(FitCellBox(32, 12).columns, 32);
+  ASSERT_EQ(FitCellBox(32, 12).rows, 12);
   platform::Picture picture = GraphicsPicture(64, 48);
   Dot(&picture, 0, 0, 0x55, 0xFF, 0xFF);    // top left dot, light cyan
   Dot(&picture, 63, 47, 0x55, 0xFF, 0xFF);  // bottom right dot
@@ -122,11 +152,11 @@ TEST(TerminalRenderTest, GraphicsAreBrailleDotsInTheForegroundColour) {
 
 TEST(TerminalRenderTest, ShrunkGraphicsKeepThinLinesAndTheShape) {
   // 640x200 on a 80x24 terminal: 4:3 takes 64 columns, centred.
-  BrailleBox box = FitBrailleBox(80, 24);
+  CellBox box = FitCellBox(80, 24);
   EXPECT_EQ(box.columns, 64);
   EXPECT_EQ(box.rows, 24);
-  EXPECT_EQ(FitBrailleBox(200, 30).columns, 80);
-  EXPECT_EQ(FitBrailleBox(200, 30).rows, 30);
+  EXPECT_EQ(FitCellBox(200, 30).columns, 80);
+  EXPECT_EQ(FitCellBox(200, 30).rows, 30);
 
   platform::Picture picture = GraphicsPicture(640, 200);
   for (int x = 0; x < 640; x += 2) Dot(&picture, x, 100, 0xFF, 0xFF, 0xFF);  // a dotted axis
