@@ -1,39 +1,59 @@
 #include "host/command_line.h"
 
+#include <span>
 #include <string_view>
 
 namespace host {
 namespace {
 
-enum class Takes { kNothing, kValue };
+// The command line as far as it has been read: the options so far, and what
+// the checks after the last argument need to know of them.
+struct Reading {
+  Options parsed;
+  bool compile = false;
+  bool eval = false;
+  bool scale = false;
+  bool machineGiven = false;
+  // The arguments after the one being handled (for --eval's Xs).
+  std::span<const std::string> rest;
+  // Set by a handler: the arguments after this one are not options.
+  bool stop = false;
+  // Set by --help and --version: they answer whatever else the line holds.
+  bool answerNow = false;
+};
 
-struct OptionInfo {
-  std::string_view name;
+enum class Takes {
+  kNothing,       // a flag: "--name" alone; "--name=..." is an error
+  kValue,         // "--name VALUE" or "--name=VALUE", not empty
+  kValueOrEmpty,  // the same, and the value may be empty
+};
+
+// Reads an option's value into the reading. False with a message in *error
+// for a bad value.
+using Handler = bool (*)(Reading& reading, const std::string& value, std::string* error);
+
+// One option of the command line. The parser, the checks and the --help
+// text all go by these rows; docs/host.md lists the same options.
+struct OptionRow {
+  std::string_view name;      // "--dump"
+  std::string_view alias;     // a short form such as "-o" (its value is the next argument), or ""
+  std::string_view argument;  // what the value is called in --help ("FILE"), "" for a flag
   Takes takes;
-  bool startsMachine;  // configures the virtual PC, so not for --compile/--eval
+  bool setsUpMachine;  // configures the virtual PC, so not for --compile/--eval
+  // The --help lines after the option's name, '\n' between them.
+  std::string_view help;
+  Handler handle;
+  // More --help lines made when the text is (the machine names), or null.
+  std::string (*moreHelp)() = nullptr;
 };
-
-constexpr OptionInfo kOptions[] = {
-    {"--machine", Takes::kValue, true},       {"--keys", Takes::kValue, true},
-    {"--keys-file", Takes::kValue, true},     {"--screenshot", Takes::kValue, true},
-    {"--dump", Takes::kValue, true},          {"--printer", Takes::kValue, true},
-    {"--trace-ports", Takes::kNothing, true}, {"--realtime", Takes::kNothing, true},
-    {"--compile", Takes::kValue, false},      {"--eval", Takes::kValue, false},
-    {"--scale", Takes::kValue, false},        {"--help", Takes::kNothing, false},
-    {"--version", Takes::kNothing, false},    {"--window", Takes::kNothing, true},
-    {"--terminal", Takes::kNothing, true},
-};
-
-const OptionInfo* FindOption(std::string_view name) {
-  for (const OptionInfo& option : kOptions) {
-    if (option.name == name) return &option;
-  }
-  return nullptr;
-}
 
 // The program's function line holds this many characters; a longer
 // formula would be cut there and its rest never compiled.
 constexpr std::size_t kFunctionLineLength = 255;
+
+// --help: the option column, then the help lines from this column on.
+constexpr std::size_t kHelpColumn = 23;
+constexpr std::size_t kHelpWidth = 79;
 
 bool ParseScale(std::string_view text, int* scale) {
   for (int value : {1, 10, 100, 1000, 10000}) {
@@ -45,116 +65,197 @@ bool ParseScale(std::string_view text, int* scale) {
   return false;
 }
 
-}  // namespace
+bool SetMachine(Reading& reading, const std::string& value, std::string* error) {
+  std::string reason;
+  if (!platform::ParseMachineList(value, &reading.parsed.machine, &reason)) {
+    *error = "--machine: " + reason;
+    return false;
+  }
+  reading.parsed.machineList = value;
+  reading.machineGiven = true;
+  return true;
+}
 
-bool ParseCommandLine(const std::vector<std::string>& args, Options* options, std::string* error) {
-  Options parsed;
-  std::vector<std::string_view> seen;
-  std::string_view firstMachineOption;
-  bool compile = false;
-  bool eval = false;
-  bool scale = false;
-  bool machineGiven = false;
+bool SetScreen(Reading& reading, Options::Screen screen, std::string* error) {
+  if (reading.parsed.screen != Options::Screen::kAuto) {
+    *error = "--window and --terminal cannot be used together";
+    return false;
+  }
+  reading.parsed.screen = screen;
+  return true;
+}
 
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    std::string_view arg = args[i];
-    if (arg.size() < 3 || arg.substr(0, 2) != "--") {
-      *error = arg.size() >= 2 && arg[0] == '-' ? "unknown option '" + std::string(arg) + "'"
-                                                : "unexpected argument '" + std::string(arg) + "'";
-      return false;
-    }
-    std::size_t equals = arg.find('=');
-    std::string_view name = arg.substr(0, equals);
-    const OptionInfo* option = FindOption(name);
-    if (option == nullptr) {
-      *error = "unknown option '" + std::string(name) + "'";
-      return false;
-    }
-    for (std::string_view before : seen) {
-      if (before == name) {
-        *error = std::string(name) + " is given twice";
-        return false;
-      }
-    }
-    seen.push_back(name);
-    if (option->startsMachine && firstMachineOption.empty()) firstMachineOption = option->name;
+bool SetWindow(Reading& reading, const std::string&, std::string* error) {
+  return SetScreen(reading, Options::Screen::kWindow, error);
+}
 
-    std::string value;
-    if (option->takes == Takes::kNothing) {
-      if (equals != std::string_view::npos) {
-        *error = std::string(name) + " takes no value";
-        return false;
-      }
-    } else if (equals != std::string_view::npos) {
-      value = std::string(arg.substr(equals + 1));
-    } else if (i + 1 < args.size()) {
-      value = args[++i];
+bool SetTerminal(Reading& reading, const std::string&, std::string* error) {
+  return SetScreen(reading, Options::Screen::kTerminal, error);
+}
+
+bool SetKeys(Reading& reading, const std::string& value, std::string*) {
+  reading.parsed.keys = value;
+  return true;
+}
+
+bool SetKeysFile(Reading& reading, const std::string& value, std::string*) {
+  reading.parsed.keysFile = value;
+  return true;
+}
+
+bool SetScreenshot(Reading& reading, const std::string& value, std::string*) {
+  reading.parsed.screenshot = value;
+  return true;
+}
+
+bool SetDump(Reading& reading, const std::string& value, std::string*) {
+  reading.parsed.dump = value;
+  return true;
+}
+
+bool SetPrinter(Reading& reading, const std::string& value, std::string*) {
+  reading.parsed.printer = value;
+  return true;
+}
+
+bool SetTracePorts(Reading& reading, const std::string&, std::string*) {
+  reading.parsed.tracePorts = true;
+  return true;
+}
+
+bool SetRealtime(Reading& reading, const std::string&, std::string*) {
+  reading.parsed.realtime = true;
+  return true;
+}
+
+bool SetCompile(Reading& reading, const std::string& value, std::string*) {
+  reading.compile = true;
+  reading.parsed.formula = value;
+  return true;
+}
+
+// Every argument after the formula is an x, even one that starts with '-'.
+bool SetEval(Reading& reading, const std::string& value, std::string*) {
+  reading.eval = true;
+  reading.parsed.formula = value;
+  reading.parsed.xs.assign(reading.rest.begin(), reading.rest.end());
+  reading.stop = true;
+  return true;
+}
+
+bool SetScale(Reading& reading, const std::string& value, std::string* error) {
+  reading.scale = true;
+  if (!ParseScale(value, &reading.parsed.scale)) {
+    *error = "--scale: '" + value + "' is not 1, 10, 100, 1000 or 10000";
+    return false;
+  }
+  return true;
+}
+
+bool AnswerHelp(Reading& reading, const std::string&, std::string*) {
+  reading.parsed.action = Options::Action::kHelp;
+  reading.answerNow = reading.stop = true;
+  return true;
+}
+
+bool AnswerVersion(Reading& reading, const std::string&, std::string*) {
+  reading.parsed.action = Options::Action::kVersion;
+  reading.answerNow = reading.stop = true;
+  return true;
+}
+
+// The machine names, wrapped under the help of --machine.
+std::string MachineNamesHelp() {
+  std::string lines = "Names:";
+  std::size_t lineStart = 0;
+  const std::vector<std::string> names = platform::MachineNames();
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    const std::string word = names[i] + (i + 1 < names.size() ? "," : "");
+    if (kHelpColumn + lines.size() - lineStart + 1 + word.size() > kHelpWidth) {
+      lines += "\n";
+      lineStart = lines.size();
     } else {
-      *error = std::string(name) + " needs a value";
-      return false;
+      lines += ' ';
     }
-    // Only a key script may be empty.
-    if (option->takes == Takes::kValue && value.empty() && name != "--keys" &&
-        name != "--compile" && name != "--eval") {
-      *error = std::string(name) + " needs a value";
-      return false;
-    }
+    lines += word;
+  }
+  return lines;
+}
 
-    if (name == "--help") {
-      options->action = Options::Action::kHelp;
-      return true;
-    }
-    if (name == "--version") {
-      options->action = Options::Action::kVersion;
-      return true;
-    }
-    if (name == "--machine") {
-      std::string reason;
-      if (!platform::ParseMachineList(value, &parsed.machine, &reason)) {
-        *error = "--machine: " + reason;
-        return false;
-      }
-      parsed.machineList = value;
-      machineGiven = true;
-    } else if (name == "--keys") {
-      parsed.keys = value;
-    } else if (name == "--keys-file") {
-      parsed.keysFile = value;
-    } else if (name == "--screenshot") {
-      parsed.screenshot = value;
-    } else if (name == "--dump") {
-      parsed.dump = value;
-    } else if (name == "--printer") {
-      parsed.printer = value;
-    } else if (name == "--trace-ports") {
-      parsed.tracePorts = true;
-    } else if (name == "--realtime") {
-      parsed.realtime = true;
-    } else if (name == "--window" || name == "--terminal") {
-      if (parsed.screen != Options::Screen::kAuto) {
-        *error = "--window and --terminal cannot be used together";
-        return false;
-      }
-      parsed.screen = name == "--window" ? Options::Screen::kWindow : Options::Screen::kTerminal;
-    } else if (name == "--compile") {
-      compile = true;
-      parsed.formula = value;
-    } else if (name == "--scale") {
-      scale = true;
-      if (!ParseScale(value, &parsed.scale)) {
-        *error = "--scale: '" + value + "' is not 1, 10, 100, 1000 or 10000";
-        return false;
-      }
-    } else if (name == "--eval") {
-      // Every argument after the formula is an x, even one that starts
-      // with '-'.
-      eval = true;
-      parsed.formula = value;
-      parsed.xs.assign(args.begin() + static_cast<std::ptrdiff_t>(i) + 1, args.end());
-      break;
+constexpr Takes kFlag = Takes::kNothing;
+constexpr Takes kValue = Takes::kValue;
+constexpr Takes kValueOrEmpty = Takes::kValueOrEmpty;
+constexpr bool kSetsUpMachine = true;
+constexpr bool kNoMachine = false;
+
+// In the order of --help.
+const OptionRow kOptions[] = {
+    {"--machine", "", "LIST", kValue, kSetsUpMachine,
+     "the display adapters fitted, A or A+B; the first is in use\n"
+     "at start (default vga).",
+     SetMachine, MachineNamesHelp},
+    {"--window", "", "", kFlag, kSetsUpMachine,
+     "show the screen in a window (the default where one opens)", SetWindow},
+    {"--terminal", "", "", kFlag, kSetsUpMachine,
+     "show the screen in this terminal instead of a window", SetTerminal},
+    {"--keys", "", "SCRIPT", kValueOrEmpty, kSetsUpMachine,
+     "run headless, taking the keys from SCRIPT", SetKeys},
+    {"--keys-file", "", "FILE", kValue, kSetsUpMachine,
+     "run headless, taking the key script from FILE (at most\n"
+     "1 MiB)",
+     SetKeysFile},
+    {"--screenshot", "", "FILE", kValue, kSetsUpMachine,
+     "at the end, write the screen to FILE as PNG", SetScreenshot},
+    {"--dump", "", "FILE", kValue, kSetsUpMachine,
+     "at the end, write the state dump to FILE as JSON", SetDump},
+    {"--printer", "", "PATH", kValue, kSetsUpMachine,
+     "where the printer output goes: PATH.png renders the printed\n"
+     "pages, - is standard output, any other file gets the raw\n"
+     "bytes appended",
+     SetPrinter},
+    {"--trace-ports", "", "", kFlag, kSetsUpMachine,
+     "list every port access of the program in the dump", SetTracePorts},
+    {"--realtime", "", "", kFlag, kSetsUpMachine, "honour the program's delays in real time",
+     SetRealtime},
+    {"--compile", "", "TEXT", kValueOrEmpty, kNoMachine,
+     "print the evaluation list of the formula TEXT (at most\n"
+     "255 characters, as the function line holds)",
+     SetCompile},
+    {"--eval", "", "TEXT X...", kValueOrEmpty, kNoMachine,
+     "print F(x) of the formula TEXT for each X", SetEval},
+    {"--scale", "", "N", kValue, kNoMachine,
+     "with --eval, before it: the Scale (1, 10, 100, 1000, 10000;\n"
+     "default 10)",
+     SetScale},
+    {"--help", "", "", kFlag, kNoMachine, "show this help", AnswerHelp},
+    {"--version", "", "", kFlag, kNoMachine, "show the version", AnswerVersion},
+};
+
+// An argument that starts with "--" names its option up to a '='; a short
+// alias is the whole argument.
+const OptionRow* FindOption(std::string_view arg, std::string_view* spelled) {
+  const bool longForm = arg.size() >= 3 && arg.substr(0, 2) == "--";
+  *spelled = longForm ? arg.substr(0, arg.find('=')) : arg;
+  for (const OptionRow& option : kOptions) {
+    if (longForm ? option.name == *spelled : !option.alias.empty() && option.alias == arg) {
+      return &option;
     }
   }
+  return nullptr;
+}
 
+std::string UnknownArgument(std::string_view arg, std::string_view spelled) {
+  if (arg.size() >= 3 && arg.substr(0, 2) == "--") {
+    return "unknown option '" + std::string(spelled) + "'";
+  }
+  return arg.size() >= 2 && arg[0] == '-' ? "unknown option '" + std::string(arg) + "'"
+                                          : "unexpected argument '" + std::string(arg) + "'";
+}
+
+// The rules between options, once every argument has been read.
+bool CheckCombinations(const Reading& reading, std::string_view firstMachineOption,
+                       std::string* error) {
+  const Options& parsed = reading.parsed;
   if (parsed.keys && parsed.keysFile) {
     *error = "--keys and --keys-file cannot be used together";
     return false;
@@ -165,80 +266,124 @@ bool ParseCommandLine(const std::vector<std::string>& args, Options* options, st
              " cannot go with it";
     return false;
   }
-  if (compile && eval) {
+  if (reading.compile && reading.eval) {
     *error = "--compile and --eval cannot be used together";
     return false;
   }
-  if (scale && !eval) {
+  if (reading.scale && !reading.eval) {
     *error = "--scale goes with --eval (and stands before it)";
     return false;
   }
-  if ((compile || eval) && parsed.formula.size() > kFunctionLineLength) {
-    *error = std::string(compile ? "--compile" : "--eval") + ": the formula has " +
-             std::to_string(parsed.formula.size()) + " characters, but the function line holds " +
-             std::to_string(kFunctionLineLength);
+  const std::string formulaOption = reading.compile ? "--compile" : "--eval";
+  if ((reading.compile || reading.eval) && parsed.formula.size() > kFunctionLineLength) {
+    *error = formulaOption + ": the formula has " + std::to_string(parsed.formula.size()) +
+             " characters, but the function line holds " + std::to_string(kFunctionLineLength);
     return false;
   }
-  if ((compile || eval) && !firstMachineOption.empty()) {
-    *error = std::string(compile ? "--compile" : "--eval") + " runs no virtual PC, so " +
-             std::string(firstMachineOption) + " cannot go with it";
+  if ((reading.compile || reading.eval) && !firstMachineOption.empty()) {
+    *error = formulaOption + " runs no virtual PC, so " + std::string(firstMachineOption) +
+             " cannot go with it";
     return false;
   }
-  if (!machineGiven) {
+  return true;
+}
+
+}  // namespace
+
+bool ParseCommandLine(const std::vector<std::string>& args, Options* options, std::string* error) {
+  Reading reading;
+  std::vector<const OptionRow*> seen;
+  std::string_view firstMachineOption;
+
+  for (std::size_t i = 0; i < args.size() && !reading.stop; ++i) {
+    const std::string_view arg = args[i];
+    std::string_view spelled;
+    const OptionRow* option = FindOption(arg, &spelled);
+    if (option == nullptr) {
+      *error = UnknownArgument(arg, spelled);
+      return false;
+    }
+    for (const OptionRow* before : seen) {
+      if (before == option) {
+        *error = std::string(spelled) + " is given twice";
+        return false;
+      }
+    }
+    seen.push_back(option);
+    if (option->setsUpMachine && firstMachineOption.empty()) firstMachineOption = spelled;
+
+    const std::size_t equals = spelled.size() < arg.size() ? spelled.size() : std::string::npos;
+    std::string value;
+    if (option->takes == Takes::kNothing) {
+      if (equals != std::string::npos) {
+        *error = std::string(spelled) + " takes no value";
+        return false;
+      }
+    } else if (equals != std::string::npos) {
+      value = std::string(arg.substr(equals + 1));
+    } else if (i + 1 < args.size()) {
+      value = args[++i];
+    } else {
+      *error = std::string(spelled) + " needs a value";
+      return false;
+    }
+    if (option->takes == Takes::kValue && value.empty()) {
+      *error = std::string(spelled) + " needs a value";
+      return false;
+    }
+
+    reading.rest = std::span<const std::string>(args).subspan(i + 1);
+    if (!option->handle(reading, value, error)) return false;
+  }
+
+  if (reading.answerNow) {
+    options->action = reading.parsed.action;
+    return true;
+  }
+  if (!CheckCombinations(reading, firstMachineOption, error)) return false;
+  Options& parsed = reading.parsed;
+  if (!reading.machineGiven) {
     std::string reason;
     platform::ParseMachineList(parsed.machineList, &parsed.machine, &reason);
   }
-  parsed.action = compile ? Options::Action::kCompile
-                  : eval  ? Options::Action::kEval
-                          : Options::Action::kRun;
+  parsed.action = reading.compile ? Options::Action::kCompile
+                  : reading.eval  ? Options::Action::kEval
+                                  : Options::Action::kRun;
   *options = std::move(parsed);
   return true;
 }
 
+std::vector<std::string> OptionNames() {
+  std::vector<std::string> names;
+  for (const OptionRow& option : kOptions) names.emplace_back(option.name);
+  return names;
+}
+
 std::string UsageText() {
-  // The machine names, wrapped under the option's text.
-  const std::string indent(23, ' ');
-  std::string machines = indent + "Names:";
-  std::size_t lineStart = 0;
-  std::vector<std::string> names = platform::MachineNames();
-  for (std::size_t i = 0; i < names.size(); ++i) {
-    std::string word = names[i] + (i + 1 < names.size() ? "," : "");
-    if (machines.size() - lineStart + 1 + word.size() > 79) {
-      machines += "\n";
-      lineStart = machines.size();
-      machines += indent;
-    } else {
-      machines += ' ';
+  std::string usage =
+      "Usage: kurvo [OPTION]...\n"
+      "Runs the kurvo function plotter on a virtual PC: in a window, or in the terminal\n"
+      "when no window can be opened, or headless with a key script.\n"
+      "\n";
+  const std::string indent(kHelpColumn, ' ');
+  for (const OptionRow& option : kOptions) {
+    std::string line = "  ";
+    if (!option.alias.empty()) line += std::string(option.alias) + ", ";
+    line += option.name;
+    if (!option.argument.empty()) line += " " + std::string(option.argument);
+    // A long option column puts its help on the next line.
+    line += line.size() < kHelpColumn ? std::string(kHelpColumn - line.size(), ' ') : "\n" + indent;
+    std::string help(option.help);
+    if (option.moreHelp != nullptr) help += "\n" + option.moreHelp();
+    for (std::size_t start = 0; start <= help.size();) {
+      std::size_t end = help.find('\n', start);
+      if (end == std::string::npos) end = help.size();
+      line += (start == 0 ? "" : indent) + help.substr(start, end - start) + "\n";
+      start = end + 1;
     }
-    machines += word;
+    usage += line;
   }
-  return "Usage: kurvo [OPTION]...\n"
-         "Runs the kurvo function plotter on a virtual PC: in a window, or in the terminal\n"
-         "when no window can be opened, or headless with a key script.\n"
-         "\n"
-         "  --machine LIST       the display adapters fitted, A or A+B; the first is in use\n"
-         "                       at start (default vga).\n" +
-         machines +
-         "\n"
-         "  --window             show the screen in a window (the default where one opens)\n"
-         "  --terminal           show the screen in this terminal instead of a window\n"
-         "  --keys SCRIPT        run headless, taking the keys from SCRIPT\n"
-         "  --keys-file FILE     run headless, taking the key script from FILE (at most\n"
-         "                       1 MiB)\n"
-         "  --screenshot FILE    at the end, write the screen to FILE as PNG\n"
-         "  --dump FILE          at the end, write the state dump to FILE as JSON\n"
-         "  --printer PATH       where the printer output goes: PATH.png renders the printed\n"
-         "                       pages, - is standard output, any other file gets the raw\n"
-         "                       bytes appended\n"
-         "  --trace-ports        list every port access of the program in the dump\n"
-         "  --realtime           honour the program's delays in real time\n"
-         "  --compile TEXT       print the evaluation list of the formula TEXT (at most\n"
-         "                       255 characters, as the function line holds)\n"
-         "  --eval TEXT X...     print F(x) of the formula TEXT for each X\n"
-         "  --scale N            with --eval, before it: the Scale (1, 10, 100, 1000, 10000;\n"
-         "                       default 10)\n"
-         "  --help               show this help\n"
-         "  --version            show the version\n"
+  return usage +
          "\n"
          "Key script tokens: \"text\", Enter, Esc, Tab, Backspace, Space, Left, Right, Up,\n"
          "Down, Home, End, PgUp, PgDn, Ins, Del, F1..F10, Alt-A..Alt-Z, Alt-0..Alt-9,\n"

@@ -1,4 +1,8 @@
-// The virtual PC's command line.
+// The virtual PC's command line. Every option is one row of the option table
+// in command_line.cpp: its name (and a short alias, if any), what its value
+// is called, its --help lines and the handler that reads it. The parser and
+// the --help text go by that table; adding an option is one row and its
+// handler, and a line in docs/host.md.
 #pragma once
 
 #include <optional>
@@ -33,10 +37,15 @@ struct Options {
 };
 
 // Parses argv[1..]. On a usage error returns false with a one-line message
-// (without the program name) in *error.
+// (without the program name) in *error; *options is then unchanged. --help
+// and --version answer at once, whatever follows them: only
+// options->action is set.
 bool ParseCommandLine(const std::vector<std::string>& args, Options* options, std::string* error);
 
-// The --help text.
+// The --help text, the options in the order of the table.
 std::string UsageText();
+
+// The long names of the table's options ("--machine", ...), in that order.
+std::vector<std::string> OptionNames();
 
 }  // namespace host

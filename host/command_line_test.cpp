@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <sstream>
+
 namespace host {
 namespace {
 
@@ -157,6 +160,23 @@ TEST(CommandLineTest, UsageTextListsEveryOptionAndMachine) {
   }
   for (const std::string& name : platform::MachineNames()) {
     EXPECT_NE(usage.find(name), std::string::npos) << name;
+  }
+}
+
+// The option table is the one list of options: --help shows each of them on
+// a line of its own, and the user's guide describes each.
+TEST(CommandLineTest, EveryOptionIsInTheHelpAndInTheGuide) {
+  std::ifstream guideFile(KURVO_SOURCE_DIR "/docs/host.md");
+  ASSERT_TRUE(guideFile) << "docs/host.md";
+  std::stringstream guide;
+  guide << guideFile.rdbuf();
+  const std::string usage = UsageText();
+  const std::vector<std::string> names = OptionNames();
+  for (const std::string& name : names) {
+    EXPECT_NE(usage.find("\n  " + name + " "), std::string::npos) << name;
+    const bool described = guide.str().find("`" + name + " ") != std::string::npos ||
+                           guide.str().find("`" + name + "`") != std::string::npos;
+    EXPECT_TRUE(described) << name << " is not in docs/host.md";
   }
 }
 

@@ -131,105 +131,108 @@ struct FilePalette {
 };
 
 // False when a pixel's index lies beyond the picture's palette.
-bool MakeFilePalette(const PngIndexedImage& image, FilePalette* out) {
+bool MakeFilePalette(PngIndexedRows& rows, FilePalette* out) {
   // Sixteen pixels at a time while they repeat the last word marked.
   bool used[256] = {};
-  const uint8_t* at = image.indices.data();
-  const uint8_t* const end = at + image.indices.size();
-  uint64_t last = 0;
   auto mark = [&used](const uint8_t* eight) {
     for (int k = 0; k < 8; ++k) used[eight[k]] = true;
   };
-  if (end - at >= 8) {
-    mark(at);
-    last = LoadLittle(at);
+  uint64_t last = 0;
+  bool marked = false;
+  for (int y = 0; y < rows.height(); ++y) {
+    const uint8_t* at = rows.Row(y);
+    const uint8_t* const end = at + rows.width();
+    if (!marked && end - at >= 8) {
+      mark(at);
+      last = LoadLittle(at);
+      marked = true;
+    }
+    for (; end - at >= 16; at += 16) {
+      const uint64_t first = LoadLittle(at);
+      const uint64_t second = LoadLittle(at + 8);
+      if (((first ^ last) | (second ^ last)) == 0) continue;
+      mark(at);
+      mark(at + 8);
+      last = second;
+    }
+    for (; at != end; ++at) used[*at] = true;
   }
-  for (; end - at >= 16; at += 16) {
-    const uint64_t first = LoadLittle(at);
-    const uint64_t second = LoadLittle(at + 8);
-    if (((first ^ last) | (second ^ last)) == 0) continue;
-    mark(at);
-    mark(at + 8);
-    last = second;
-  }
-  for (; at != end; ++at) used[*at] = true;
 
   ColourTable table;
   for (int index = 0; index < 256; ++index) {
     if (!used[index]) continue;
-    if (static_cast<std::size_t>(index) >= image.palette.size()) return false;
-    table.Find(image.palette[index].data(), &out->colours, &out->indexOf[index]);
+    if (index >= rows.paletteSize()) return false;
+    table.Find(rows.colour(index), &out->colours, &out->indexOf[index]);
   }
   return true;
 }
 
-// The rows of an indexed picture in the file's indices at Depth bits a
-// pixel, as the image data holds them: each led by its filter type (0, none)
-// and padded to whole bytes. `stride` bytes a row.
+// Rows of the file's indices at Depth bits a pixel, as the image data holds
+// them: led by the filter type (0, none) and padded to whole bytes.
 template <int Depth>
-void PackRowsOf(const PngIndexedImage& image, const uint8_t indexOf[256], std::size_t stride,
-                uint8_t* packed) {
+class RowPacker {
+ public:
+  explicit RowPacker(const uint8_t indexOf[256]) : indexOf_(indexOf) {
+    lastBits_ = PackEight<Depth>(Translate(0));
+  }
+
+  // One row of `width` pixels into to[0] (the filter type) onwards.
+  void Pack(const uint8_t* from, int width, uint8_t* to) {
+    *to++ = 0;
+    int x = 0;
+    for (; x + 8 <= width; x += 8, to += Depth) {
+      const uint64_t eight = LoadLittle(from + x);
+      // A word like the one before packs as that one did.
+      if (eight != lastEight_) {
+        lastEight_ = eight;
+        lastBits_ = PackEight<Depth>(Translate(eight));
+      }
+      StoreHighFirst<Depth>(lastBits_, to);
+    }
+    if (x < width) {
+      uint8_t tail[8] = {};
+      std::memcpy(tail, from + x, width - x);
+      uint8_t bytes[Depth];
+      StoreHighFirst<Depth>(PackEight<Depth>(Translate(LoadLittle(tail))), bytes);
+      std::memcpy(to, bytes, ((width - x) * Depth + 7) / 8);
+    }
+  }
+
+ private:
   // Runs of one index are the common case: translated once for eight.
-  auto translate = [indexOf](uint64_t eight) -> uint64_t {
+  uint64_t Translate(uint64_t eight) const {
     if (eight == (eight & 0xFF) * 0x0101010101010101ull) {
-      return indexOf[eight & 0xFF] * 0x0101010101010101ull;
+      return indexOf_[eight & 0xFF] * 0x0101010101010101ull;
     }
     uint64_t translated = 0;
     for (int k = 0; k < 8; ++k) {
-      translated |= uint64_t{indexOf[(eight >> (8 * k)) & 0xFF]} << (8 * k);
+      translated |= uint64_t{indexOf_[(eight >> (8 * k)) & 0xFF]} << (8 * k);
     }
     return translated;
-  };
-  // A word like the one before packs as that one did.
-  uint64_t lastEight = 0;
-  uint64_t lastBits = PackEight<Depth>(translate(0));
-  for (int y = 0; y < image.height; ++y) {
-    const uint8_t* from = image.indices.data() + static_cast<std::size_t>(y) * image.width;
-    uint8_t* to = packed + stride * y + 1;
-    int x = 0;
-    for (; x + 8 <= image.width; x += 8, to += Depth) {
-      const uint64_t eight = LoadLittle(from + x);
-      if (eight != lastEight) {
-        lastEight = eight;
-        lastBits = PackEight<Depth>(translate(eight));
-      }
-      StoreHighFirst<Depth>(lastBits, to);
-    }
-    if (x < image.width) {
-      uint8_t tail[8] = {};
-      std::memcpy(tail, from + x, image.width - x);
-      uint8_t bytes[Depth];
-      StoreHighFirst<Depth>(PackEight<Depth>(translate(LoadLittle(tail))), bytes);
-      std::memcpy(to, bytes, ((image.width - x) * Depth + 7) / 8);
-    }
   }
-}
 
-std::vector<uint8_t> PackRows(const PngIndexedImage& image, const uint8_t indexOf[256], int depth) {
-  const std::size_t stride = 1 + (static_cast<std::size_t>(image.width) * depth + 7) / 8;
-  std::vector<uint8_t> packed(stride * image.height);  // filter types 0
-  switch (depth) {
-    case 1:
-      PackRowsOf<1>(image, indexOf, stride, packed.data());
-      break;
-    case 2:
-      PackRowsOf<2>(image, indexOf, stride, packed.data());
-      break;
-    case 4:
-      PackRowsOf<4>(image, indexOf, stride, packed.data());
-      break;
-    default:
-      for (int y = 0; y < image.height; ++y) {
-        const uint8_t* from = image.indices.data() + static_cast<std::size_t>(y) * image.width;
-        uint8_t* to = packed.data() + stride * y + 1;
-        for (int x = 0; x < image.width; ++x) to[x] = indexOf[from[x]];
-      }
-      break;
+  const uint8_t* indexOf_;
+  uint64_t lastEight_ = 0;
+  uint64_t lastBits_ = 0;
+};
+
+template <>
+class RowPacker<8> {
+ public:
+  explicit RowPacker(const uint8_t indexOf[256]) : indexOf_(indexOf) {}
+  void Pack(const uint8_t* from, int width, uint8_t* to) {
+    *to++ = 0;
+    for (int x = 0; x < width; ++x) to[x] = indexOf_[from[x]];
   }
-  return packed;
-}
+
+ private:
+  const uint8_t* indexOf_;
+};
 
 // ---- the file ----
+
+// Packed rows go to zlib in pieces of about this many bytes.
+constexpr std::size_t kPackedPiece = 16 * 1024;
 
 // PNG colour types.
 constexpr uint8_t kGrey = 0;
@@ -311,6 +314,25 @@ class PngFile {
     return true;
   }
 
+  // The image data in pieces of any size, `total` bytes in all: the file
+  // comes out as if they went to Add in one piece (the compressed stream
+  // does not depend on how its input is cut, and its IDAT chunks are cut
+  // where they would be).
+  bool StartStream(std::size_t total) {
+    streamTotal_ = total;
+    return true;
+  }
+  bool Stream(const uint8_t* data, std::size_t size) { return Deflate(data, size, Z_NO_FLUSH); }
+  bool FinishStream() {
+    // One piece as large as the stage went to zlib at once, and what it
+    // made of it became a chunk of its own; a smaller one waited for the end.
+    if (streamTotal_ >= kStage && !EmitCompressed()) return false;
+    if (!Deflate(nullptr, 0, Z_FINISH) || !EmitCompressed()) return false;
+    deflateEnd(&stream_);
+    deflating_ = false;
+    return Chunk("IEND", nullptr, 0) && file_.Commit(&message_);
+  }
+
   // Ends the image and the file; false with the reason when anything on
   // the way failed.
   bool Finish() {
@@ -375,29 +397,111 @@ class PngFile {
     return true;
   }
 
+  // Compresses into the output buffer, which becomes an IDAT chunk each
+  // time it is full (and at EmitCompressed).
+  bool Deflate(const uint8_t* data, std::size_t size, int flush) {
+    stream_.next_in = const_cast<Bytef*>(data);
+    stream_.avail_in = static_cast<uInt>(size);
+    for (;;) {
+      stream_.next_out = compressed_.get() + compressedSize_;
+      stream_.avail_out = static_cast<uInt>(kOutput - compressedSize_);
+      const int status = deflate(&stream_, flush);
+      if (status == Z_STREAM_ERROR) {
+        message_ = "cannot compress the picture";
+        return false;
+      }
+      compressedSize_ = kOutput - stream_.avail_out;
+      if (compressedSize_ == kOutput && !EmitCompressed()) return false;
+      if (flush == Z_FINISH ? status == Z_STREAM_END
+                            : stream_.avail_out != 0 && stream_.avail_in == 0) {
+        return true;
+      }
+    }
+  }
+
+  bool EmitCompressed() {
+    const auto size = static_cast<uint32_t>(compressedSize_);
+    compressedSize_ = 0;
+    return size == 0 || Chunk("IDAT", compressed_.get(), size);
+  }
+
   OutputFile file_;
   z_stream stream_{};
+  std::size_t streamTotal_ = 0;
+  std::size_t compressedSize_ = 0;  // bytes in compressed_ not yet in a chunk
   bool deflating_ = false;
   std::vector<uint8_t> staged_;
   std::unique_ptr<uint8_t[]> compressed_;
   std::string message_;
 };
 
-bool WriteIndexed(const std::string& path, const PngIndexedImage& image, int dotsPerInch,
+// The rows of an image held whole.
+class ImageRows final : public PngIndexedRows {
+ public:
+  explicit ImageRows(const PngIndexedImage& image) : image_(image) {}
+  int width() const override { return image_.width; }
+  int height() const override { return image_.height; }
+  int paletteSize() const override { return static_cast<int>(image_.palette.size()); }
+  const uint8_t* colour(int index) const override { return image_.palette[index].data(); }
+  const uint8_t* Row(int y) override {
+    return image_.indices.data() + static_cast<std::size_t>(y) * image_.width;
+  }
+
+ private:
+  const PngIndexedImage& image_;
+};
+
+// Packs the rows a few at a time and streams them into the image data.
+template <int Depth>
+bool StreamRows(PngIndexedRows& rows, const uint8_t indexOf[256], std::size_t stride,
+                PngFile* file) {
+  RowPacker<Depth> packer(indexOf);
+  const std::size_t perPiece = std::max<std::size_t>(1, kPackedPiece / stride);
+  std::vector<uint8_t> packed(stride * perPiece);
+  const int width = rows.width();
+  std::size_t filled = 0;
+  for (int y = 0; y < rows.height(); ++y) {
+    packer.Pack(rows.Row(y), width, packed.data() + filled);
+    filled += stride;
+    if (filled == packed.size() || y + 1 == rows.height()) {
+      if (!file->Stream(packed.data(), filled)) return false;
+      filled = 0;
+    }
+  }
+  return true;
+}
+
+bool WriteIndexed(const std::string& path, PngIndexedRows& rows, int dotsPerInch,
                   std::string* error) {
   FilePalette palette;
-  if (!MakeFilePalette(image, &palette)) {
+  if (!MakeFilePalette(rows, &palette)) {
     *error = "a pixel's colour is not in the palette";
     return false;
   }
   const int depth = BitDepthFor(palette.colours.size());
-  const std::vector<uint8_t> rows = PackRows(image, palette.indexOf, depth);
+  const std::size_t stride = 1 + (static_cast<std::size_t>(rows.width()) * depth + 7) / 8;
   // Palette pictures compress best unfiltered, as runs of equal bytes.
   PngFile file;
-  const bool ok = file.Open(path) && file.Header(image.width, image.height, depth, kPalette) &&
-                  file.Palette(palette.colours) &&
-                  (dotsPerInch <= 0 || file.Resolution(dotsPerInch)) && file.StartImage(1, Z_RLE) &&
-                  file.Add(rows.data(), rows.size()) && file.Finish();
+  bool ok = file.Open(path) && file.Header(rows.width(), rows.height(), depth, kPalette) &&
+            file.Palette(palette.colours) && (dotsPerInch <= 0 || file.Resolution(dotsPerInch)) &&
+            file.StartImage(1, Z_RLE) && file.StartStream(stride * rows.height());
+  if (ok) {
+    switch (depth) {
+      case 1:
+        ok = StreamRows<1>(rows, palette.indexOf, stride, &file);
+        break;
+      case 2:
+        ok = StreamRows<2>(rows, palette.indexOf, stride, &file);
+        break;
+      case 4:
+        ok = StreamRows<4>(rows, palette.indexOf, stride, &file);
+        break;
+      default:
+        ok = StreamRows<8>(rows, palette.indexOf, stride, &file);
+        break;
+    }
+  }
+  ok = ok && file.FinishStream();
   if (!ok) *error = file.message();
   return ok;
 }
@@ -437,7 +541,10 @@ bool WritePng(const std::string& path, const PngImage& image, std::string* error
   }
   if (image.channels == 3) {
     PngIndexedImage indexed;
-    if (IndexColours(image, &indexed)) return WriteIndexed(path, indexed, image.dotsPerInch, error);
+    if (IndexColours(image, &indexed)) {
+      ImageRows rows(indexed);
+      return WriteIndexed(path, rows, image.dotsPerInch, error);
+    }
   }
   return WriteDirect(path, image, error);
 }
@@ -449,7 +556,17 @@ bool WritePng(const std::string& path, const PngIndexedImage& image, std::string
     *error = "no picture to write";
     return false;
   }
-  return WriteIndexed(path, image, 0, error);
+  ImageRows rows(image);
+  return WriteIndexed(path, rows, 0, error);
+}
+
+bool WritePng(const std::string& path, PngIndexedRows& rows, std::string* error) {
+  if (rows.width() <= 0 || rows.height() <= 0 || rows.paletteSize() <= 0 ||
+      rows.paletteSize() > 256) {
+    *error = "no picture to write";
+    return false;
+  }
+  return WriteIndexed(path, rows, 0, error);
 }
 
 }  // namespace host

@@ -24,6 +24,21 @@ struct PngIndexedImage {
   std::vector<std::array<uint8_t, 3>> palette;  // RGB of each index, at most 256
 };
 
+// A picture of palette indices that is handed over a row at a time, so
+// that no copy of the whole picture is needed: the writer reads every row
+// twice, top first, once for the colours used and once for the image data.
+class PngIndexedRows {
+ public:
+  virtual ~PngIndexedRows() = default;
+  virtual int width() const = 0;
+  virtual int height() const = 0;
+  // RGB of each index, at most 256.
+  virtual int paletteSize() const = 0;
+  virtual const uint8_t* colour(int index) const = 0;
+  // Row y, width() indices, valid until the next call.
+  virtual const uint8_t* Row(int y) = 0;
+};
+
 // Writes the image to path. On failure returns false with the reason.
 // Either kind of image goes out with a palette of the colours it uses, at as
 // few bits a pixel as hold them, when it has at most 256 colours (every
@@ -31,5 +46,6 @@ struct PngIndexedImage {
 // colours when read back. Other RGB images go out as RGB, grey ones as grey.
 bool WritePng(const std::string& path, const PngImage& image, std::string* error);
 bool WritePng(const std::string& path, const PngIndexedImage& image, std::string* error);
+bool WritePng(const std::string& path, PngIndexedRows& rows, std::string* error);
 
 }  // namespace host

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 #include <png.h>
+#include <zlib.h>
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -140,6 +142,128 @@ TEST(PngFileTest, IndexedPicturesKeepOnlyTheColoursTheyUse) {
   EXPECT_EQ(back.bitDepth, 1);
   EXPECT_EQ(back.paletteSize, 2);
   EXPECT_EQ(back.pixels, expected);
+}
+
+// The payloads of a PNG file's IDAT chunks, one string each.
+std::vector<std::string> ImageDataChunks(const std::string& file) {
+  std::vector<std::string> chunks;
+  auto word = [&file](std::size_t at) {
+    uint32_t value = 0;
+    for (int k = 0; k < 4; ++k) value = value << 8 | static_cast<uint8_t>(file[at + k]);
+    return value;
+  };
+  for (std::size_t at = 8; at + 12 <= file.size();) {
+    const uint32_t size = word(at);
+    if (file.compare(at + 4, 4, "IDAT") == 0) chunks.push_back(file.substr(at + 8, size));
+    at += 12 + size;
+  }
+  return chunks;
+}
+
+// A picture handed over row by row, each row a fresh copy that is gone
+// when the next one is asked for.
+class CopiedRows final : public PngIndexedRows {
+ public:
+  explicit CopiedRows(const PngIndexedImage& image) : image_(image) {}
+  int width() const override { return image_.width; }
+  int height() const override { return image_.height; }
+  int paletteSize() const override { return static_cast<int>(image_.palette.size()); }
+  const uint8_t* colour(int index) const override { return image_.palette[index].data(); }
+  const uint8_t* Row(int y) override {
+    row_.assign(image_.indices.begin() + static_cast<std::ptrdiff_t>(y) * image_.width,
+                image_.indices.begin() + static_cast<std::ptrdiff_t>(y + 1) * image_.width);
+    return row_.data();
+  }
+
+ private:
+  const PngIndexedImage& image_;
+  std::vector<uint8_t> row_;
+};
+
+TEST(PngFileTest, RowsHandedOverOneAtATimeMakeOneStreamCutAsIfWhole) {
+  // Packed image data of 1, 2, 4 and 8 bits a pixel, below and above the
+  // 64 KiB that zlib once took in one piece, and a stream long enough for
+  // several chunks.
+  const struct {
+    int colours, width, height;
+  } cases[] = {{2, 640, 480}, {4, 320, 200}, {16, 640, 480}, {16, 1200, 900}, {200, 500, 300}};
+  host_testing::TempDir dir;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.colours) + " colours, " + std::to_string(c.width) + "x" +
+                 std::to_string(c.height));
+    PngIndexedImage image;
+    image.width = c.width;
+    image.height = c.height;
+    for (int i = 0; i < c.colours; ++i) {
+      image.palette.push_back({static_cast<uint8_t>(i), static_cast<uint8_t>(i * 7), 0});
+    }
+    for (int i = 0; i < c.width * c.height; ++i) {
+      const uint32_t scrambled = (static_cast<uint32_t>(i) * 2654435761u) >> 20;
+      image.indices.push_back(
+          static_cast<uint8_t>((i / 40) % 4 == 0 ? scrambled % c.colours : (i / 3000) % c.colours));
+    }
+    image.indices[0] = static_cast<uint8_t>(c.colours - 1);
+    std::string error;
+    ASSERT_TRUE(WritePng(dir.File("whole.png"), image, &error)) << error;
+    CopiedRows rows(image);
+    ASSERT_TRUE(WritePng(dir.File("rows.png"), rows, &error)) << error;
+    const std::string file = host_testing::ReadFile(dir.File("rows.png"));
+    EXPECT_EQ(file, host_testing::ReadFile(dir.File("whole.png")));
+    const ReadBack back = Read(dir.File("rows.png"));
+    ASSERT_TRUE(back.ok);
+    ASSERT_EQ(back.pixels.size(), image.indices.size() * 3);
+    int wrong = 0;
+    for (std::size_t i = 0; i < image.indices.size(); ++i) {
+      wrong += std::memcmp(&back.pixels[3 * i], image.palette[image.indices[i]].data(), 3) != 0;
+    }
+    EXPECT_EQ(wrong, 0);
+
+    // The image data is the zlib stream of the packed rows made in one go,
+    // in chunks of 64 KiB, and a last one; packed rows of 64 KiB or more
+    // end the chunk where zlib stood when it had taken them all.
+    const int depth = c.colours <= 2 ? 1 : c.colours <= 4 ? 2 : c.colours <= 16 ? 4 : 8;
+    const std::size_t stride = 1 + (static_cast<std::size_t>(c.width) * depth + 7) / 8;
+    std::vector<uint8_t> packed(stride * c.height, 0);
+    for (int y = 0; y < c.height; ++y) {
+      for (int x = 0; x < c.width; ++x) {
+        const int index = image.indices[static_cast<std::size_t>(y) * c.width + x];
+        const int bit = x * depth;
+        packed[y * stride + 1 + bit / 8] |= static_cast<uint8_t>(index << (8 - depth - bit % 8));
+      }
+    }
+    z_stream stream{};
+    ASSERT_EQ(deflateInit2(&stream, 1, Z_DEFLATED, 15, 6, Z_RLE), Z_OK);
+    std::vector<uint8_t> out(deflateBound(&stream, packed.size()));
+    stream.next_in = packed.data();
+    stream.avail_in = static_cast<uInt>(packed.size());
+    stream.next_out = out.data();
+    stream.avail_out = static_cast<uInt>(out.size());
+    ASSERT_EQ(deflate(&stream, Z_NO_FLUSH), Z_OK);
+    const std::size_t beforeFinish = out.size() - stream.avail_out;
+    ASSERT_EQ(deflate(&stream, Z_FINISH), Z_STREAM_END);
+    const std::string whole(out.begin(), out.end() - stream.avail_out);
+    deflateEnd(&stream);
+    std::vector<std::size_t> cuts;
+    const std::size_t firstPart = packed.size() >= 65536 ? beforeFinish : 0;
+    for (std::size_t at = 65536; at < firstPart; at += 65536) cuts.push_back(at);
+    if (firstPart > 0) cuts.push_back(firstPart);
+    for (std::size_t at = firstPart + 65536; at < whole.size(); at += 65536) cuts.push_back(at);
+    cuts.push_back(whole.size());
+    std::vector<std::size_t> expectedSizes;
+    std::size_t from = 0;
+    for (std::size_t cut : cuts) {
+      expectedSizes.push_back(cut - from);
+      from = cut;
+    }
+    std::vector<std::size_t> sizes;
+    std::string data;
+    for (const std::string& chunk : ImageDataChunks(file)) {
+      sizes.push_back(chunk.size());
+      data += chunk;
+    }
+    EXPECT_EQ(sizes, expectedSizes);
+    EXPECT_TRUE(data == whole) << "the image data is not zlib's stream of the rows";
+  }
 }
 
 TEST(PngFileTest, GreyPagesKeepTheirLevelsAndResolutionOverManyDataChunks) {

@@ -4,20 +4,29 @@
 #include "platform/scanout.h"
 
 namespace host {
+namespace {
+
+// The screen's rows as the PNG writer reads them: made from video memory a
+// band at a time, never as a whole picture.
+class ScreenRows final : public PngIndexedRows {
+ public:
+  explicit ScreenRows(const platform::Machine& machine) : rows_(machine) {}
+  int width() const override { return rows_.format().width; }
+  int height() const override { return rows_.format().height; }
+  int paletteSize() const override { return rows_.format().paletteSize; }
+  const uint8_t* colour(int index) const override { return rows_.format().palette[index]; }
+  const uint8_t* Row(int y) override { return rows_.Row(y); }
+
+ private:
+  platform::PictureRows rows_;
+};
+
+}  // namespace
 
 bool WriteScreenshot(const platform::Machine& machine, const std::string& path,
                      std::string* error) {
-  // The palette form: a byte a dot to pack, not three.
-  platform::IndexedPicture picture = platform::ScanOutIndexed(machine);
-  PngIndexedImage image;
-  image.width = picture.width;
-  image.height = picture.height;
-  image.indices = std::move(picture.dots);
-  image.palette.resize(picture.paletteSize);
-  for (int i = 0; i < picture.paletteSize; ++i) {
-    image.palette[i] = {picture.palette[i][0], picture.palette[i][1], picture.palette[i][2]};
-  }
-  return WritePng(path, image, error);
+  ScreenRows rows(machine);
+  return WritePng(path, rows, error);
 }
 
 }  // namespace host

@@ -109,30 +109,44 @@ void Cga::ProgramMode(int mode, bool clearMemory) {
   NoteChange();
 }
 
-void Cga::ScanOut(IndexedPicture* picture) const {
-  if (modeControl_ & 0x02) {
-    DrawCgaGraphics(memory_.data(), modeControl_, colourSelect_, picture);
-    return;
-  }
-  const int columns = (modeControl_ & 0x01) ? 80 : 40;
-  const int cells = columns * 25;
-  uint8_t characters[80 * 25];
-  uint8_t attributes[80 * 25];
-  const uint32_t start = crtc_.startAddress() * 2u;
-  for (int i = 0; i < cells; ++i) {
-    const uint32_t at = (start + 2u * i) & kMemoryMask;
-    characters[i] = memory_[at];
-    attributes[i] = memory_[at + 1];
-  }
+TextScreen Cga::ShownText() const {
   TextScreen screen;
-  screen.columns = columns;
+  screen.columns = (modeControl_ & 0x01) ? 80 : 40;
   screen.glyphs = kFont8x8;
   screen.glyphStride = 8;
   screen.blink = (modeControl_ & 0x20) != 0;
-  screen.characters = characters;
-  screen.attributes = attributes;
-  DrawTextScreen(screen, kIrgbColours, picture);
-  if ((modeControl_ & 0x08) == 0) BlankPicture(picture);
+  screen.characters = memory_.data();
+  screen.attributes = memory_.data() + 1;
+  screen.firstCell = crtc_.startAddress() * 2u;
+  screen.cellMask = kMemoryMask;
+  return screen;
+}
+
+void Cga::DescribePicture(PictureFormat* format) const {
+  if (graphics()) {
+    DescribeCgaGraphics(modeControl_, colourSelect_, false, format);
+    return;
+  }
+  DescribeTextScreen(ShownText(), kIrgbColours, format);
+  if (!videoOn()) BlankFormat(format);
+}
+
+void Cga::ScanOutRows(const PictureBand& band) const {
+  if (graphics()) {
+    const uint8_t* memory = memory_.data();
+    DrawCgaRows(
+        modeControl_, [memory](int y) { return memory + (y & 1) * 0x2000 + (y >> 1) * 80; }, band);
+    return;
+  }
+  if (!videoOn()) {
+    FillBand(band, 0);
+    return;
+  }
+  DrawTextRows(ShownText(), band);
+}
+
+void Cga::ListTextCells(IndexedPicture* picture) const {
+  if (!graphics()) platform::ListTextCells(ShownText(), kIrgbColours, picture);
 }
 
 }  // namespace platform

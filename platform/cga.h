@@ -12,6 +12,8 @@
 
 namespace platform {
 
+struct TextScreen;
+
 class Cga final : public DisplayCard {
  public:
   explicit Cga(const CardConfig& config);
@@ -30,9 +32,15 @@ class Cga final : public DisplayCard {
   void ProgramMode(int mode, bool clearMemory) override;
   uint16_t CrtcPort() const override { return kColourCrtcIndex; }
 
-  void ScanOut(IndexedPicture* picture) const override;
+  void DescribePicture(PictureFormat* format) const override;
+  void ScanOutRows(const PictureBand& band) const override;
+  void ListTextCells(IndexedPicture* picture) const override;
 
  private:
+  bool graphics() const { return (modeControl_ & 0x02) != 0; }
+  bool videoOn() const { return (modeControl_ & 0x08) != 0; }
+  TextScreen ShownText() const;
+
   std::vector<uint8_t> memory_;
   Crtc6845 crtc_;
   BeamClock beam_;

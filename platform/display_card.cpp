@@ -4,8 +4,17 @@
 #include "platform/ega_vga.h"
 #include "platform/mcga.h"
 #include "platform/monochrome_card.h"
+#include "platform/render.h"
 
 namespace platform {
+
+void DisplayCard::ScanOut(IndexedPicture* picture) const {
+  PictureFormat format;
+  DescribePicture(&format);
+  StartPicture(picture, format);
+  ScanOutRows(PictureBand{0, format.height, format.width, picture->dots.data()});
+  ListTextCells(picture);
+}
 
 std::unique_ptr<DisplayCard> MakeDisplayCard(const CardConfig& config) {
   switch (config.kind) {

@@ -11,6 +11,8 @@
 namespace platform {
 
 struct IndexedPicture;
+struct PictureBand;
+struct PictureFormat;
 
 // Status-port reads stand in for time (there is no CPU clock): every read
 // moves the beam on by one step, so a program that polls for a retrace
@@ -84,7 +86,13 @@ class DisplayCard {
   // The CRT controller's index port in the mode in force (3B4h or 3D4h).
   virtual uint16_t CrtcPort() const = 0;
 
-  virtual void ScanOut(IndexedPicture* picture) const = 0;
+  // The picture the card shows: its size and palette, any band of its rows
+  // (straight from video memory), and in a text mode the cells as shown.
+  virtual void DescribePicture(PictureFormat* format) const = 0;
+  virtual void ScanOutRows(const PictureBand& band) const = 0;
+  virtual void ListTextCells(IndexedPicture* picture) const { (void)picture; }
+  // All three into one picture.
+  void ScanOut(IndexedPicture* picture) const;
 
   // The four 64 KiB EGA/VGA planes; null on other cards.
   virtual const uint8_t* Plane(int index) const {

@@ -762,33 +762,55 @@ Rgb EgaVga::ColourOf(int value) const {
   return EgaColour(entry);
 }
 
-void EgaVga::ScanOut(IndexedPicture* picture) const {
-  switch (FindModeInfo(mode_)->layout) {
-    case ModeLayout::kText:
-      ScanOutText(picture);
+void EgaVga::DescribePicture(PictureFormat* format) const {
+  const ModeInfo* info = FindModeInfo(mode_);
+  switch (info->layout) {
+    case ModeLayout::kText: {
+      Rgb colours[16];
+      TextColours(colours);
+      DescribeTextScreen(ShownText(), colours, format);
       break;
+    }
     case ModeLayout::kCga:
-      ScanOutCga(picture);
+      DescribeCgaGraphics(CgaModeControl(), cgaColourSelect_, monochromeDisplay(), format);
       break;
     case ModeLayout::kPlanar:
-      ScanOutPlanar(picture);
+      StartFormat(format, info->width, info->height, 16);
+      for (int i = 0; i < 16; ++i) SetColour(format, i, ColourOf(i));
       break;
     case ModeLayout::kLinear256:
-      ScanOutLinear(picture);
+      StartFormat(format, 320, 200, 256);
+      for (int i = 0; i < 256; ++i) SetColour(format, i, DacColour(i));
       break;
   }
 }
 
-void EgaVga::ScanOutText(IndexedPicture* picture) const {
-  const ModeInfo* info = FindModeInfo(mode_);
-  const int cells = info->columns * info->rows;
-  std::vector<uint8_t> characters(cells), attributes(cells);
-  const uint32_t start = crtc_.startAddress();
-  for (int i = 0; i < cells; ++i) {
-    const uint32_t at = ((start + i) * 2u) & (kPlaneSize - 1);
-    characters[i] = plane(0)[at];
-    attributes[i] = plane(1)[at];
+void EgaVga::ScanOutRows(const PictureBand& band) const {
+  switch (FindModeInfo(mode_)->layout) {
+    case ModeLayout::kText:
+      DrawTextRows(ShownText(), band);
+      break;
+    case ModeLayout::kCga:
+      ScanOutCgaRows(band);
+      break;
+    case ModeLayout::kPlanar:
+      ScanOutPlanarRows(band);
+      break;
+    case ModeLayout::kLinear256:
+      ScanOutLinearRows(band);
+      break;
   }
+}
+
+void EgaVga::ListTextCells(IndexedPicture* picture) const {
+  if (FindModeInfo(mode_)->layout != ModeLayout::kText) return;
+  Rgb colours[16];
+  TextColours(colours);
+  platform::ListTextCells(ShownText(), colours, picture);
+}
+
+TextScreen EgaVga::ShownText() const {
+  const ModeInfo* info = FindModeInfo(mode_);
   TextScreen screen;
   screen.columns = info->columns;
   screen.rows = info->rows;
@@ -802,40 +824,48 @@ void EgaVga::ScanOutText(IndexedPicture* picture) const {
   screen.blink = (attributes_.modeControl & 0x08) != 0;
   screen.monochrome = (attributes_.modeControl & 0x02) != 0;
   screen.underlineRow = std::min(crtc_.reg(kCrtcUnderlineLocation) & 0x1F, screen.cellHeight - 1);
-  screen.characters = characters.data();
-  screen.attributes = attributes.data();
-  Rgb colours[16];
+  // Characters in plane 0, attributes in plane 1, at the even positions.
+  screen.characters = plane(0);
+  screen.attributes = plane(1);
+  screen.firstCell = crtc_.startAddress() * 2u;
+  screen.cellMask = kPlaneSize - 1;
+  return screen;
+}
+
+void EgaVga::TextColours(Rgb colours[16]) const {
   for (int i = 0; i < 16; ++i) colours[i] = ColourOf(i);
-  DrawTextScreen(screen, colours, picture);
 }
 
-void EgaVga::ScanOutCga(IndexedPicture* picture) const {
-  // The bytes as the processor sees them at B800h.
-  uint8_t memory[0x4000];
-  if (mode_ == 6) {
-    std::memcpy(memory, plane(0), sizeof memory);
-  } else {
-    for (uint32_t o = 0; o < sizeof memory; o += 2) {
-      memory[o] = plane(0)[o];
-      memory[o + 1] = plane(1)[o];
+uint8_t EgaVga::CgaModeControl() const {
+  return static_cast<uint8_t>((FindModeInfo(mode_)->modeControl & ~0x08) |
+                              (cgaModeControl_ & 0x08));
+}
+
+void EgaVga::ScanOutCgaRows(const PictureBand& band) const {
+  // The bytes as the processor sees them at B800h: in mode 6 plane 0's, in
+  // modes 4 and 5 the even ones from plane 0 and the odd ones from plane 1.
+  const uint8_t* planes[2] = {plane(0), plane(1)};
+  uint8_t row[80];
+  auto rowStart = [this, &planes, &row](int y) -> const uint8_t* {
+    const uint32_t start = (y & 1) * 0x2000 + (y >> 1) * 80;
+    if (mode_ == 6) return planes[0] + start;
+    for (uint32_t b = 0; b < 80; ++b) {
+      const uint32_t o = start + b;
+      row[b] = planes[o & 1][o & ~1u];
     }
-  }
-  const uint8_t modeControl =
-      static_cast<uint8_t>((FindModeInfo(mode_)->modeControl & ~0x08) | (cgaModeControl_ & 0x08));
-  DrawCgaGraphics(memory, modeControl, cgaColourSelect_, picture, monochromeDisplay());
+    return row;
+  };
+  DrawCgaRows(CgaModeControl(), rowStart, band);
 }
 
-void EgaVga::ScanOutPlanar(IndexedPicture* picture) const {
-  const ModeInfo* info = FindModeInfo(mode_);
-  StartPicture(picture, info->width, info->height, 16);
-  for (int i = 0; i < 16; ++i) SetColour(picture, i, ColourOf(i));
-  const int bytesPerRow = info->width / 8;
+void EgaVga::ScanOutPlanarRows(const PictureBand& band) const {
+  const int bytesPerRow = band.width / 8;
   const uint32_t start = crtc_.startAddress();
   // The colour plane enable register drops the planes it does not enable.
   const uint64_t enabled = (attributes_.colourPlaneEnable & 0x0F) * kEveryByte;
   const uint8_t* planes[4] = {plane(0), plane(1), plane(2), plane(3)};
-  uint8_t* dots = picture->dots.data();
-  for (int y = 0; y < info->height; ++y) {
+  for (int y = band.first; y < band.first + band.count; ++y) {
+    uint8_t* dots = band.Row(y);
     for (int b = 0; b < bytesPerRow; ++b, dots += 8) {
       const uint32_t at = (start + y * bytesPerRow + b) & (kPlaneSize - 1);
       const uint64_t values = kDotsOfByte[planes[0][at]] | kDotsOfByte[planes[1][at]] << 1 |
@@ -845,11 +875,13 @@ void EgaVga::ScanOutPlanar(IndexedPicture* picture) const {
   }
 }
 
-void EgaVga::ScanOutLinear(IndexedPicture* picture) const {
-  StartPicture(picture, 320, 200, 256);
-  for (int i = 0; i < 256; ++i) SetColour(picture, i, DacColour(i));
-  for (uint32_t offset = 0; offset < 320 * 200; ++offset) {
-    picture->dots[offset] = plane(offset & 3)[offset & (kPlaneSize - 4)];
+void EgaVga::ScanOutLinearRows(const PictureBand& band) const {
+  for (int y = band.first; y < band.first + band.count; ++y) {
+    uint8_t* dots = band.Row(y);
+    for (uint32_t x = 0; x < 320; ++x) {
+      const uint32_t offset = y * 320 + x;
+      dots[x] = plane(offset & 3)[offset & (kPlaneSize - 4)];
+    }
   }
 }
 

@@ -29,6 +29,7 @@
 namespace platform {
 
 struct Rgb;
+struct TextScreen;
 
 // The sequencer's registers (3C4h/3C5h), in index order (0 to 4; the
 // indexes 5 to 7 hold nothing and read 00h).
@@ -89,7 +90,9 @@ class EgaVga final : public DisplayCard {
   void ProgramMode(int mode, bool clearMemory) override;
   uint16_t CrtcPort() const override { return colourPorts() ? kColourCrtcIndex : kMonoCrtcIndex; }
 
-  void ScanOut(IndexedPicture* picture) const override;
+  void DescribePicture(PictureFormat* format) const override;
+  void ScanOutRows(const PictureBand& band) const override;
+  void ListTextCells(IndexedPicture* picture) const override;
   const uint8_t* Plane(int index) const override { return plane(index & 3); }
 
   uint8_t latch(int plane) const { return latches_[plane & 3]; }
@@ -159,10 +162,13 @@ class EgaVga final : public DisplayCard {
   Rgb ColourOf(int value) const;
   Rgb DacColour(int index) const;
 
-  void ScanOutText(IndexedPicture* picture) const;
-  void ScanOutCga(IndexedPicture* picture) const;
-  void ScanOutPlanar(IndexedPicture* picture) const;
-  void ScanOutLinear(IndexedPicture* picture) const;
+  TextScreen ShownText() const;
+  void TextColours(Rgb colours[16]) const;
+  // Port 3D8h's value as the CGA-compatible modes show it.
+  uint8_t CgaModeControl() const;
+  void ScanOutCgaRows(const PictureBand& band) const;
+  void ScanOutPlanarRows(const PictureBand& band) const;
+  void ScanOutLinearRows(const PictureBand& band) const;
 
   // The four planes one after another, so that the planes of one position
   // lie at fixed distances from each other.

@@ -127,50 +127,75 @@ void Mcga::ProgramMode(int mode, bool clearMemory) {
   NoteChange();
 }
 
-void Mcga::ScanOut(IndexedPicture* picture) const {
-  auto dac = [this](int index) {
-    const uint8_t* entry = dac_.Shown(index);
-    return Rgb{static_cast<uint8_t>(entry[0] * 255 / 63), static_cast<uint8_t>(entry[1] * 255 / 63),
-               static_cast<uint8_t>(entry[2] * 255 / 63)};
-  };
-  if (mode_ == 19) {
-    StartPicture(picture, 320, 200, 256);
-    for (int i = 0; i < 256; ++i) SetColour(picture, i, dac(i));
-    std::memcpy(picture->dots.data(), memory_.data(), 320 * 200);
-    return;
-  }
-  if (mode_ == 17) {
-    StartPicture(picture, 640, 480, 2);
-    SetColour(picture, 1, dac(15));
-    DrawBitmap(
-        480, 80, [this](int y) { return memory_.data() + y * 80; }, picture);
-    return;
-  }
-  if (modeControl_ & 0x02) {
-    DrawCgaGraphics(memory_.data(), modeControl_, colourSelect_, picture);
-    return;
-  }
-  const int columns = (modeControl_ & 0x01) ? 80 : 40;
-  uint8_t characters[80 * 25];
-  uint8_t attributes[80 * 25];
-  const uint32_t start = crtc_.startAddress() * 2u;
-  for (int i = 0; i < columns * 25; ++i) {
-    const uint32_t at = (start + 2u * i) & 0x7FFF;
-    characters[i] = memory_[at];
-    attributes[i] = memory_[at + 1];
-  }
+Rgb Mcga::DacColour(int index) const {
+  const uint8_t* entry = dac_.Shown(index);
+  return Rgb{static_cast<uint8_t>(entry[0] * 255 / 63), static_cast<uint8_t>(entry[1] * 255 / 63),
+             static_cast<uint8_t>(entry[2] * 255 / 63)};
+}
+
+TextScreen Mcga::ShownText() const {
   TextScreen screen;
-  screen.columns = columns;
+  screen.columns = (modeControl_ & 0x01) ? 80 : 40;
   screen.cellHeight = 16;
   screen.glyphs = kFont8x16;
   screen.glyphStride = 16;
   screen.blink = (modeControl_ & 0x20) != 0;
-  screen.characters = characters;
-  screen.attributes = attributes;
+  screen.characters = memory_.data();
+  screen.attributes = memory_.data() + 1;
+  screen.firstCell = crtc_.startAddress() * 2u;
+  screen.cellMask = 0x7FFF;
+  return screen;
+}
+
+void Mcga::DescribePicture(PictureFormat* format) const {
+  if (mode_ == 19) {
+    StartFormat(format, 320, 200, 256);
+    for (int i = 0; i < 256; ++i) SetColour(format, i, DacColour(i));
+    return;
+  }
+  if (mode_ == 17) {
+    StartFormat(format, 640, 480, 2);
+    SetColour(format, 1, DacColour(15));
+    return;
+  }
+  if (modeControl_ & 0x02) {
+    DescribeCgaGraphics(modeControl_, colourSelect_, false, format);
+    return;
+  }
   Rgb colours[16];
-  for (int i = 0; i < 16; ++i) colours[i] = dac(i);
-  DrawTextScreen(screen, colours, picture);
-  if ((modeControl_ & 0x08) == 0) BlankPicture(picture);
+  for (int i = 0; i < 16; ++i) colours[i] = DacColour(i);
+  DescribeTextScreen(ShownText(), colours, format);
+  if (!videoOn()) BlankFormat(format);
+}
+
+void Mcga::ScanOutRows(const PictureBand& band) const {
+  const uint8_t* memory = memory_.data();
+  if (mode_ == 19) {
+    std::memcpy(band.dots, memory + band.first * 320, static_cast<std::size_t>(band.count) * 320);
+    return;
+  }
+  if (mode_ == 17) {
+    DrawBitmapRows(
+        80, [memory](int y) { return memory + y * 80; }, band);
+    return;
+  }
+  if (modeControl_ & 0x02) {
+    DrawCgaRows(
+        modeControl_, [memory](int y) { return memory + (y & 1) * 0x2000 + (y >> 1) * 80; }, band);
+    return;
+  }
+  if (!videoOn()) {
+    FillBand(band, 0);
+    return;
+  }
+  DrawTextRows(ShownText(), band);
+}
+
+void Mcga::ListTextCells(IndexedPicture* picture) const {
+  if (!text()) return;
+  Rgb colours[16];
+  for (int i = 0; i < 16; ++i) colours[i] = DacColour(i);
+  platform::ListTextCells(ShownText(), colours, picture);
 }
 
 }  // namespace platform

@@ -14,6 +14,9 @@
 
 namespace platform {
 
+struct Rgb;
+struct TextScreen;
+
 class Mcga final : public DisplayCard {
  public:
   explicit Mcga(const CardConfig& config);
@@ -32,9 +35,15 @@ class Mcga final : public DisplayCard {
   void ProgramMode(int mode, bool clearMemory) override;
   uint16_t CrtcPort() const override { return kColourCrtcIndex; }
 
-  void ScanOut(IndexedPicture* picture) const override;
+  void DescribePicture(PictureFormat* format) const override;
+  void ScanOutRows(const PictureBand& band) const override;
+  void ListTextCells(IndexedPicture* picture) const override;
 
  private:
+  bool text() const { return mode_ != 19 && mode_ != 17 && (modeControl_ & 0x02) == 0; }
+  bool videoOn() const { return (modeControl_ & 0x08) != 0; }
+  TextScreen ShownText() const;
+  Rgb DacColour(int index) const;
   bool WindowOffset(uint32_t address, uint32_t* offset) const;
 
   std::vector<uint8_t> memory_;

@@ -132,30 +132,18 @@ int MonochromeCard::pageShown() const {
   return (hercules() && (modeControl_ & kModePage1) && (configuration_ & kConfigUpperPage)) ? 1 : 0;
 }
 
-void MonochromeCard::ScanOut(IndexedPicture* picture) const {
-  if (graphicsShown()) {
-    StartPicture(picture, 720, 348, 2);
-    SetColour(picture, 1, kMonoIntense);
-    if ((modeControl_ & kModeVideoOn) == 0) {
-      BlankPicture(picture);
-      return;
-    }
-    const uint8_t* page = memory_.data() + pageShown() * 0x8000;
-    DrawBitmap(
-        348, 90, [page](int y) { return page + (y & 3) * 0x2000 + (y >> 2) * 90; }, picture);
-    return;
-  }
+namespace {
 
-  constexpr int kCells = 80 * 25;
-  uint8_t characters[kCells];
-  uint8_t attributes[kCells];
-  const uint32_t wrap = hercules() ? 0x7FFF : 0x0FFF;
-  const uint32_t start = crtc_.startAddress() * 2u;
-  for (int i = 0; i < kCells; ++i) {
-    const uint32_t at = (start + 2u * i) & wrap;
-    characters[i] = memory_[at];
-    attributes[i] = memory_[at + 1];
-  }
+// The colours of the monochrome attributes: dark, normal (7) and intense (15).
+void MonochromeColours(Rgb colours[16]) {
+  for (int i = 0; i < 16; ++i) colours[i] = Rgb{};
+  colours[7] = kMonoNormal;
+  colours[15] = kMonoIntense;
+}
+
+}  // namespace
+
+TextScreen MonochromeCard::ShownText() const {
   TextScreen screen;
   screen.cellWidth = 9;
   screen.cellHeight = 14;
@@ -164,13 +152,44 @@ void MonochromeCard::ScanOut(IndexedPicture* picture) const {
   screen.blink = (modeControl_ & kModeBlink) != 0;
   screen.monochrome = true;
   screen.underlineRow = 12;
-  screen.characters = characters;
-  screen.attributes = attributes;
-  Rgb colours[16] = {};
-  colours[7] = kMonoNormal;
-  colours[15] = kMonoIntense;
-  DrawTextScreen(screen, colours, picture);
-  if ((modeControl_ & kModeVideoOn) == 0) BlankPicture(picture);
+  screen.characters = memory_.data();
+  screen.attributes = memory_.data() + 1;
+  screen.firstCell = crtc_.startAddress() * 2u;
+  screen.cellMask = hercules() ? 0x7FFF : 0x0FFF;
+  return screen;
+}
+
+void MonochromeCard::DescribePicture(PictureFormat* format) const {
+  if (graphicsShown()) {
+    StartFormat(format, 720, 348, 2);
+    SetColour(format, 1, kMonoIntense);
+  } else {
+    Rgb colours[16];
+    MonochromeColours(colours);
+    DescribeTextScreen(ShownText(), colours, format);
+  }
+  if ((modeControl_ & kModeVideoOn) == 0) BlankFormat(format);
+}
+
+void MonochromeCard::ScanOutRows(const PictureBand& band) const {
+  if ((modeControl_ & kModeVideoOn) == 0) {
+    FillBand(band, 0);
+    return;
+  }
+  if (graphicsShown()) {
+    const uint8_t* page = memory_.data() + pageShown() * 0x8000;
+    DrawBitmapRows(
+        90, [page](int y) { return page + (y & 3) * 0x2000 + (y >> 2) * 90; }, band);
+    return;
+  }
+  DrawTextRows(ShownText(), band);
+}
+
+void MonochromeCard::ListTextCells(IndexedPicture* picture) const {
+  if (graphicsShown()) return;
+  Rgb colours[16];
+  MonochromeColours(colours);
+  platform::ListTextCells(ShownText(), colours, picture);
 }
 
 }  // namespace platform

@@ -20,6 +20,8 @@
 
 namespace platform {
 
+struct TextScreen;
+
 class MonochromeCard final : public DisplayCard {
  public:
   explicit MonochromeCard(const CardConfig& config);
@@ -38,13 +40,16 @@ class MonochromeCard final : public DisplayCard {
   void ProgramMode(int mode, bool clearMemory) override;
   uint16_t CrtcPort() const override { return kMonoCrtcIndex; }
 
-  void ScanOut(IndexedPicture* picture) const override;
+  void DescribePicture(PictureFormat* format) const override;
+  void ScanOutRows(const PictureBand& band) const override;
+  void ListTextCells(IndexedPicture* picture) const override;
 
   bool hercules() const { return kind() != CardKind::kMda; }
   bool graphicsShown() const;
   int pageShown() const;
 
  private:
+  TextScreen ShownText() const;
   uint32_t MemoryIndex(uint32_t address) const;
 
   std::vector<uint8_t> memory_;

@@ -1,6 +1,7 @@
 #include "platform/render.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace platform {
 
@@ -34,11 +35,10 @@ constexpr std::array<uint32_t, 256> MakePairsOfByte() {
   return table;
 }
 
-constexpr std::array<uint32_t, 256> kPairsOfByte = MakePairsOfByte();
-
 }  // namespace
 
 const std::array<uint64_t, 256> kDotsOfByte = MakeDotsOfByte();
+const std::array<uint32_t, 256> kPairsOfByte = MakePairsOfByte();
 
 const Rgb kMonoNormal = {0xAA, 0xAA, 0xAA};
 const Rgb kMonoIntense = {0xFF, 0xFF, 0xFF};
@@ -57,20 +57,27 @@ Rgb Grey(Rgb colour) {
   return {level, level, level};
 }
 
-void StartPicture(IndexedPicture* picture, int width, int height, int colours) {
-  picture->width = width;
-  picture->height = height;
-  picture->dots.assign(static_cast<std::size_t>(width) * height, 0);
-  picture->paletteSize = colours;
+void StartFormat(PictureFormat* format, int width, int height, int colours) {
+  format->width = width;
+  format->height = height;
+  format->paletteSize = colours;
+}
+
+void StartPicture(IndexedPicture* picture, const PictureFormat& format) {
+  static_cast<PictureFormat&>(*picture) = format;
+  picture->dots.assign(static_cast<std::size_t>(format.width) * format.height, 0);
   picture->textColumns = 0;
   picture->textRows = 0;
   picture->cells.clear();
 }
 
-void BlankPicture(IndexedPicture* picture) {
-  std::fill(picture->dots.begin(), picture->dots.end(), 0);
-  SetColour(picture, 0, Rgb{});
-  picture->paletteSize = 1;
+void BlankFormat(PictureFormat* format) {
+  SetColour(format, 0, Rgb{});
+  format->paletteSize = 1;
+}
+
+void FillBand(const PictureBand& band, uint8_t index) {
+  std::memset(band.dots, index, static_cast<std::size_t>(band.count) * band.width);
 }
 
 namespace {
@@ -115,30 +122,28 @@ void CopyRgb(const Rgb& colour, uint8_t rgb[3]) {
 
 }  // namespace
 
-void DrawTextScreen(const TextScreen& screen, const Rgb colours[16], IndexedPicture* picture) {
-  StartPicture(picture, screen.columns * screen.cellWidth, screen.rows * screen.cellHeight, 16);
-  for (int i = 0; i < 16; ++i) SetColour(picture, i, colours[i]);
-  picture->textColumns = screen.columns;
-  picture->textRows = screen.rows;
-  picture->cells.resize(static_cast<std::size_t>(screen.columns) * screen.rows);
-  const std::size_t width = static_cast<std::size_t>(picture->width);
-  for (int row = 0; row < screen.rows; ++row) {
+void DescribeTextScreen(const TextScreen& screen, const Rgb colours[16], PictureFormat* format) {
+  StartFormat(format, screen.columns * screen.cellWidth, screen.rows * screen.cellHeight, 16);
+  for (int i = 0; i < 16; ++i) SetColour(format, i, colours[i]);
+}
+
+void DrawTextRows(const TextScreen& screen, const PictureBand& band) {
+  const int last = band.first + band.count;  // the row after the band
+  for (int row = band.first / screen.cellHeight; row * screen.cellHeight < last; ++row) {
+    // The glyph rows of this cell row that lie in the band.
+    const int top = row * screen.cellHeight;
+    const int from = std::max(band.first - top, 0);
+    const int to = std::min(last - top, screen.cellHeight);
     for (int column = 0; column < screen.columns; ++column) {
-      const int cell = row * screen.columns + column;
-      const uint8_t character = screen.characters[cell];
-      const CellLook look = LookOf(screen.attributes[cell], screen);
-      PictureCell& shown = picture->cells[cell];
-      shown.character = character;
-      CopyRgb(colours[look.glyph], shown.glyphRgb);
-      CopyRgb(colours[look.ground], shown.groundRgb);
-      shown.underline = look.underline;
+      const uint32_t at =
+          (screen.firstCell + 2u * (row * screen.columns + column)) & screen.cellMask;
+      const uint8_t character = screen.characters[at];
+      const CellLook look = LookOf(screen.attributes[at], screen);
       const uint64_t glyph = look.glyph * kEveryByte;
       const uint64_t ground = look.ground * kEveryByte;
       const bool lineGraphics = character >= 0xC0 && character <= 0xDF;
-      uint8_t* line = picture->dots.data() +
-                      static_cast<std::size_t>(row) * screen.cellHeight * width +
-                      static_cast<std::size_t>(column) * screen.cellWidth;
-      for (int y = 0; y < screen.cellHeight; ++y, line += width) {
+      for (int y = from; y < to; ++y) {
+        uint8_t* line = band.Row(top + y) + column * screen.cellWidth;
         const bool underlined = look.underline && y == screen.underlineRow;
         const uint8_t bits = underlined ? 0xFF : screen.glyphs[character * screen.glyphStride + y];
         const uint64_t lit = kDotsOfByte[bits] * 0xFF;
@@ -151,8 +156,23 @@ void DrawTextScreen(const TextScreen& screen, const Rgb colours[16], IndexedPict
   }
 }
 
-void DrawCgaGraphics(const uint8_t* memory, uint8_t modeControl, uint8_t colourSelect,
-                     IndexedPicture* picture, bool grey) {
+void ListTextCells(const TextScreen& screen, const Rgb colours[16], IndexedPicture* picture) {
+  picture->textColumns = screen.columns;
+  picture->textRows = screen.rows;
+  picture->cells.resize(static_cast<std::size_t>(screen.columns) * screen.rows);
+  for (int cell = 0; cell < screen.columns * screen.rows; ++cell) {
+    const uint32_t at = (screen.firstCell + 2u * cell) & screen.cellMask;
+    const CellLook look = LookOf(screen.attributes[at], screen);
+    PictureCell& shown = picture->cells[cell];
+    shown.character = screen.characters[at];
+    CopyRgb(colours[look.glyph], shown.glyphRgb);
+    CopyRgb(colours[look.ground], shown.groundRgb);
+    shown.underline = look.underline;
+  }
+}
+
+void DescribeCgaGraphics(uint8_t modeControl, uint8_t colourSelect, bool grey,
+                         PictureFormat* format) {
   const bool highResolution = (modeControl & 0x10) != 0;
   Rgb shown[4];
   if (highResolution) {
@@ -173,24 +193,9 @@ void DrawCgaGraphics(const uint8_t* memory, uint8_t modeControl, uint8_t colourS
     for (int value = 1; value < 4; ++value) shown[value] = kIrgbColours[set[value] | intense];
   }
   const int colours = highResolution ? 2 : 4;
-  StartPicture(picture, highResolution ? 640 : 320, 200, colours);
-  for (int i = 0; i < colours; ++i) SetColour(picture, i, grey ? Grey(shown[i]) : shown[i]);
-  if ((modeControl & 0x08) == 0) {  // video signal off
-    BlankPicture(picture);
-    return;
-  }
-  auto row = [memory](int y) { return memory + (y & 1) * 0x2000 + (y >> 1) * 80; };
-  if (highResolution) {
-    DrawBitmap(200, 80, row, picture);
-    return;
-  }
-  uint8_t* dots = picture->dots.data();
-  for (int y = 0; y < 200; ++y) {
-    const uint8_t* bytes = row(y);
-    for (int b = 0; b < 80; b += 2, dots += 8) {
-      StoreEightDots(dots, kPairsOfByte[bytes[b]] | uint64_t{kPairsOfByte[bytes[b + 1]]} << 32);
-    }
-  }
+  StartFormat(format, highResolution ? 640 : 320, 200, colours);
+  for (int i = 0; i < colours; ++i) SetColour(format, i, grey ? Grey(shown[i]) : shown[i]);
+  if ((modeControl & 0x08) == 0) BlankFormat(format);  // video signal off
 }
 
 }  // namespace platform

@@ -24,18 +24,19 @@ Rgb EgaColour(uint8_t entry);
 extern const Rgb kMonoNormal;
 extern const Rgb kMonoIntense;
 
-// A picture of width x height dots, all of index 0, with the palette's
-// first `colours` entries in use (set them with SetColour).
-void StartPicture(IndexedPicture* picture, int width, int height, int colours);
-// All dots in black, as with the video signal off (the cells stay).
-void BlankPicture(IndexedPicture* picture);
-inline void SetColour(IndexedPicture* picture, int index, Rgb colour) {
-  picture->palette[index][0] = colour.r;
-  picture->palette[index][1] = colour.g;
-  picture->palette[index][2] = colour.b;
-}
-inline void SetDot(IndexedPicture* picture, int x, int y, uint8_t index) {
-  picture->dots[static_cast<std::size_t>(y) * picture->width + x] = index;
+// A picture format of width x height dots with the palette's first
+// `colours` entries in use (set them with SetColour).
+void StartFormat(PictureFormat* format, int width, int height, int colours);
+// A picture of that format whose dots are all of index 0.
+void StartPicture(IndexedPicture* picture, const PictureFormat& format);
+// All dots in black, as with the video signal off: one colour, black, in
+// use, and every row of index 0 (FillBand).
+void BlankFormat(PictureFormat* format);
+void FillBand(const PictureBand& band, uint8_t index);
+inline void SetColour(PictureFormat* format, int index, Rgb colour) {
+  format->palette[index][0] = colour.r;
+  format->palette[index][1] = colour.g;
+  format->palette[index][2] = colour.b;
 }
 
 // Scan-out works eight dots at a time, as the eight bytes of a word: dot k
@@ -77,30 +78,63 @@ struct TextScreen {
   // invisible (00h).
   bool monochrome = false;
   int underlineRow = 12;
-  // Cell i's character and attribute.
+  // Cell i's character is characters[at] and its attribute attributes[at],
+  // at = (firstCell + 2 * i) & cellMask: read where video memory holds
+  // them, as the display does.
   const uint8_t* characters = nullptr;
   const uint8_t* attributes = nullptr;
+  uint32_t firstCell = 0;
+  uint32_t cellMask = 0;
 };
 
-// Draws the cells in the colours (attribute colour n is colours[n], palette
-// index n).
-void DrawTextScreen(const TextScreen& screen, const Rgb colours[16], IndexedPicture* picture);
+// A text screen's size (cellWidth * columns by cellHeight * rows) and its
+// palette, the colours of the 16 attribute colours (index n is colours[n]).
+void DescribeTextScreen(const TextScreen& screen, const Rgb colours[16], PictureFormat* format);
+// The rows of a band of the text screen's picture.
+void DrawTextRows(const TextScreen& screen, const PictureBand& band);
+// The cells as they are shown, into picture->cells, textColumns and textRows.
+void ListTextCells(const TextScreen& screen, const Rgb colours[16], IndexedPicture* picture);
 
-// Draws a two-bank CGA graphics screen (modes 4 to 6) from the byte the
-// processor sees at each B800h offset. colourSelect is port 3D9h's value;
-// modeControl port 3D8h's.
-// With grey set, each colour shows as the grey level a monochrome display
-// makes of it.
-void DrawCgaGraphics(const uint8_t* memory, uint8_t modeControl, uint8_t colourSelect,
-                     IndexedPicture* picture, bool grey = false);
+// The two- or four-colour CGA graphics screen (modes 4 to 6) that port
+// 3D8h's value (modeControl) and port 3D9h's (colourSelect) make: 640 dots
+// of 1 bit or 320 dots of 2 bits a row, 200 rows. With grey set, each colour
+// shows as the grey level a monochrome display makes of it; with the video
+// signal off the picture is black.
+void DescribeCgaGraphics(uint8_t modeControl, uint8_t colourSelect, bool grey,
+                         PictureFormat* format);
 
-// A one-bit-per-dot screen: `rows` rows of `rowBytes` bytes, row y at
-// rowStart(y), lit dots in colour 1 and the others in colour 0.
+// The four two-bit dots of a byte, leftmost (bits 7-6) in the lowest byte.
+extern const std::array<uint32_t, 256> kPairsOfByte;
+
+// The rows of a band of that screen, with row y's 80 bytes at rowStart(y)
+// (the banks interlace the rows).
 template <typename RowStart>
-void DrawBitmap(int rows, int rowBytes, RowStart rowStart, IndexedPicture* picture) {
-  uint8_t* dots = picture->dots.data();
-  for (int y = 0; y < rows; ++y) {
+void DrawCgaRows(uint8_t modeControl, RowStart rowStart, const PictureBand& band) {
+  if ((modeControl & 0x08) == 0) {  // video signal off
+    FillBand(band, 0);
+    return;
+  }
+  const bool highResolution = (modeControl & 0x10) != 0;
+  for (int y = band.first; y < band.first + band.count; ++y) {
+    const uint8_t* bytes = rowStart(y);
+    uint8_t* dots = band.Row(y);
+    if (highResolution) {
+      for (int b = 0; b < 80; ++b, dots += 8) StoreEightDots(dots, kDotsOfByte[bytes[b]]);
+      continue;
+    }
+    for (int b = 0; b < 80; b += 2, dots += 8) {
+      StoreEightDots(dots, kPairsOfByte[bytes[b]] | uint64_t{kPairsOfByte[bytes[b + 1]]} << 32);
+    }
+  }
+}
+
+// The rows of a band of a one-bit-per-dot screen of `rowBytes` bytes a row,
+// row y at rowStart(y): lit dots in colour 1 and the others in colour 0.
+template <typename RowStart>
+void DrawBitmapRows(int rowBytes, RowStart rowStart, const PictureBand& band) {
+  for (int y = band.first; y < band.first + band.count; ++y) {
     const uint8_t* row = rowStart(y);
+    uint8_t* dots = band.Row(y);
     for (int b = 0; b < rowBytes; ++b, dots += 8) StoreEightDots(dots, kDotsOfByte[row[b]]);
   }
 }

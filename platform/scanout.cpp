@@ -1,5 +1,6 @@
 #include "platform/scanout.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "platform/machine.h"
@@ -49,6 +50,20 @@ IndexedPicture ScanOutIndexed(const Machine& machine) {
   IndexedPicture picture;
   machine.bus().ScanOut(&picture);
   return picture;
+}
+
+PictureRows::PictureRows(const Machine& machine) : machine_(machine) {
+  machine.bus().DescribePicture(&format_);
+  band_.resize(static_cast<std::size_t>(format_.width) * kBandRows);
+}
+
+const uint8_t* PictureRows::Row(int y) {
+  if (y < bandFirst_ || y >= bandFirst_ + bandCount_) {
+    bandFirst_ = y - y % kBandRows;
+    bandCount_ = std::min(kBandRows, format_.height - bandFirst_);
+    machine_.bus().ScanOutRows(PictureBand{bandFirst_, bandCount_, format_.width, band_.data()});
+  }
+  return band_.data() + static_cast<std::size_t>(y - bandFirst_) * format_.width;
 }
 
 Picture ToRgb(const IndexedPicture& indexed) {

@@ -1,6 +1,7 @@
 // The picture that the adapter in use shows, as RGB, one pixel per dot.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -28,19 +29,33 @@ struct Picture {
   std::vector<PictureCell> cells;
 };
 
-// The same picture as palette indices, one byte a dot: every card shows at
-// most 16 colours at a time (256 in mode 19), so a PNG can be written from
-// it without the RGB picture's three bytes a dot.
-struct IndexedPicture {
+// The size and palette of a picture of palette indices: every card shows at
+// most 16 colours at a time (256 in mode 19).
+struct PictureFormat {
   int width = 0;
   int height = 0;
-  std::vector<uint8_t> dots;     // width * height palette indices, rows top first
   uint8_t palette[256][3] = {};  // RGB of each index
   int paletteSize = 0;           // indices below this one are in use
+};
+
+// The same picture as palette indices, one byte a dot, so that a PNG can be
+// written from it without the RGB picture's three bytes a dot.
+struct IndexedPicture : PictureFormat {
+  std::vector<uint8_t> dots;  // width * height palette indices, rows top first
   // As in Picture.
   int textColumns = 0;
   int textRows = 0;
   std::vector<PictureCell> cells;
+};
+
+// Rows first to first + count - 1 of a picture, each `width` palette
+// indices, one after another at dots.
+struct PictureBand {
+  int first = 0;
+  int count = 0;
+  int width = 0;
+  uint8_t* dots = nullptr;
+  uint8_t* Row(int y) const { return dots + static_cast<std::size_t>(y - first) * width; }
 };
 
 // Text modes from the character/attribute cells with the adapter's font
@@ -51,6 +66,28 @@ struct IndexedPicture {
 // machine with no adapter shows a black 640x400 picture.
 Picture ScanOut(const Machine& machine);
 IndexedPicture ScanOutIndexed(const Machine& machine);
+
+// The same picture made a band of rows at a time, as they are asked for, so
+// that what takes it row by row (a PNG file) needs no copy of the whole
+// screen. The machine must not change while it is read.
+class PictureRows {
+ public:
+  explicit PictureRows(const Machine& machine);
+
+  const PictureFormat& format() const { return format_; }
+  // Row y of the picture, format().width palette indices, valid until the
+  // next call. Rows asked for in order are made a band at a time.
+  const uint8_t* Row(int y);
+
+  static constexpr int kBandRows = 16;
+
+ private:
+  const Machine& machine_;
+  PictureFormat format_;
+  std::vector<uint8_t> band_;
+  int bandFirst_ = 0;
+  int bandCount_ = 0;
+};
 // The RGB picture of an indexed one.
 Picture ToRgb(const IndexedPicture& indexed);
 

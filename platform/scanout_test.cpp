@@ -382,6 +382,73 @@ TEST(ScanOut, TheEquipmentWordPicksTheDisplayShown) {
   EXPECT_EQ(At(picture, 320, 200), kBlack);
 }
 
+// Runs of one byte (eight and more alike, which the scan-out takes whole)
+// with scrambled stretches between them.
+uint8_t RunsAndNoise(uint32_t i) {
+  return (i / 24) % 3 == 0 ? Scrambled(i) : static_cast<uint8_t>((i / 72) * 0x35);
+}
+
+TEST(PictureRows, BandByBandTheyAreTheWholePicture) {
+  const struct {
+    const char* machine;
+    int mode;  // -1: Hercules graphics
+    uint16_t segment;
+    bool videoOff;
+  } cases[] = {
+      {"vga", 3, 0xB800, false},    {"vga", 18, 0xA000, false},      {"vga", 16, 0xA000, false},
+      {"vga", 13, 0xA000, false},   {"vga", 19, 0xA000, false},      {"vga", 4, 0xB800, false},
+      {"vga", 6, 0xB800, false},    {"vga", 1, 0xB800, false},       {"vga-mono", 7, 0xB000, false},
+      {"ega", 16, 0xA000, false},   {"ega", 14, 0xA000, false},      {"ega", 3, 0xB800, false},
+      {"ega-cd", 3, 0xB800, false}, {"ega-mono", 15, 0xA000, false}, {"ega", 5, 0xB800, false},
+      {"mcga", 17, 0xA000, false},  {"mcga", 19, 0xA000, false},     {"mcga", 3, 0xB800, false},
+      {"mcga", 4, 0xB800, false},   {"mcga", 3, 0xB800, true},       {"cga", 3, 0xB800, false},
+      {"cga", 0, 0xB800, false},    {"cga", 6, 0xB800, false},       {"cga", 5, 0xB800, true},
+      {"cga", 3, 0xB800, true},     {"mda", 7, 0xB000, false},       {"hgc", -1, 0xB000, false},
+      {"hgc", 7, 0xB000, true},     {"none", 3, 0xB800, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.machine) + " mode " + std::to_string(c.mode) +
+                 (c.videoOff ? " video off" : ""));
+    Machine& machine = InstallMachineByName(c.machine);
+    if (c.mode >= 0) SetMode(static_cast<uint8_t>(c.mode));
+    if (c.mode < 0) EnterHerculesGraphics();
+    const bool planes = c.segment == 0xA000 && std::string(c.machine) != "mcga";
+    for (int p = 0; p < (planes ? 4 : 1); ++p) {
+      if (planes) {
+        Out(0x3C4, 2);
+        Out(0x3C5, static_cast<uint8_t>(1 << p));
+      }
+      for (uint32_t at = 0; at < 0x10000; ++at) {
+        PokeByte(c.segment, static_cast<uint16_t>(at), RunsAndNoise(at * 4 + p));
+      }
+    }
+    if (c.videoOff) Out(c.segment == 0xB000 ? 0x3B8 : 0x3D8, 0x01);
+
+    const IndexedPicture whole = ScanOutIndexed(machine);
+    PictureRows rows(machine);
+    const PictureFormat& format = rows.format();
+    ASSERT_EQ(format.width, whole.width);
+    ASSERT_EQ(format.height, whole.height);
+    ASSERT_EQ(format.paletteSize, whole.paletteSize);
+    EXPECT_EQ(std::memcmp(format.palette, whole.palette, sizeof format.palette), 0);
+    int wrong = 0;
+    // Top first, and then from the bottom up, which makes a band for each
+    // row asked for after the band below it.
+    for (int pass = 0; pass < 2; ++pass) {
+      for (int i = 0; i < format.height; ++i) {
+        const int y = pass == 0 ? i : format.height - 1 - i;
+        const uint8_t* row = rows.Row(y);
+        if (std::memcmp(row, whole.dots.data() + static_cast<std::size_t>(y) * whole.width,
+                        whole.width) != 0 &&
+            ++wrong <= 3) {
+          ADD_FAILURE() << "row " << y << " differs (pass " << pass << ")";
+        }
+      }
+    }
+    EXPECT_EQ(wrong, 0);
+  }
+}
+
 TEST(PictureChangeCount, GrowsWithVideoChangesOnly) {
   Machine& machine = InstallMachineByName("vga+hgc");
   uint64_t count = PictureChangeCount(machine);

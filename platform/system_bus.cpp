@@ -190,14 +190,31 @@ const uint8_t* SystemBus::Plane(int index) const {
   return noPlane_.get();
 }
 
-void SystemBus::ScanOut(IndexedPicture* picture) const {
-  const DisplayCard* card = activeCard();
-  if (card == nullptr) {
-    StartPicture(picture, 640, 400, 1);
-    SetColour(picture, 0, Rgb{});
+void SystemBus::DescribePicture(PictureFormat* format) const {
+  if (const DisplayCard* card = activeCard()) {
+    card->DescribePicture(format);
     return;
   }
-  card->ScanOut(picture);
+  StartFormat(format, 640, 400, 1);
+  SetColour(format, 0, Rgb{});
+}
+
+void SystemBus::ScanOutRows(const PictureBand& band) const {
+  if (const DisplayCard* card = activeCard()) {
+    card->ScanOutRows(band);
+    return;
+  }
+  FillBand(band, 0);
+}
+
+void SystemBus::ScanOut(IndexedPicture* picture) const {
+  if (const DisplayCard* card = activeCard()) {
+    card->ScanOut(picture);
+    return;
+  }
+  PictureFormat format;
+  DescribePicture(&format);
+  StartPicture(picture, format);
 }
 
 }  // namespace platform

@@ -19,6 +19,8 @@ namespace platform {
 
 class DisplayCard;
 struct IndexedPicture;
+struct PictureBand;
+struct PictureFormat;
 
 class SystemBus {
  public:
@@ -66,6 +68,10 @@ class SystemBus {
   // Grows with every change that can alter the picture.
   uint64_t changeCount() const { return changes_; }
 
+  // The picture of the card in use (DisplayCard::DescribePicture and
+  // ScanOutRows); without a card, a black 640x400.
+  void DescribePicture(PictureFormat* format) const;
+  void ScanOutRows(const PictureBand& band) const;
   void ScanOut(IndexedPicture* picture) const;
 
  private:
