@@ -14,6 +14,7 @@ struct Reading {
   bool eval = false;
   bool scale = false;
   bool machineGiven = false;
+  bool frameMillisecondsGiven = false;
   // The arguments after the one being handled (for --eval's Xs).
   std::span<const std::string> rest;
   // Set by a handler: the arguments after this one are not options.
@@ -45,11 +46,15 @@ struct OptionRow {
   Handler handle;
   // More --help lines made when the text is (the machine names), or null.
   std::string (*moreHelp)() = nullptr;
+  // It may be given more than once (each value counts).
+  bool repeats = false;
 };
 
 // The program's function line holds this many characters; a longer
 // formula would be cut there and its rest never compiled.
 constexpr std::size_t kFunctionLineLength = 255;
+// The function line editor takes at most this many typed characters.
+constexpr std::size_t kEditorLength = 252;
 
 // --help: the option column, then the help lines from this column on.
 constexpr std::size_t kHelpColumn = 23;
@@ -145,8 +150,81 @@ bool SetEval(Reading& reading, const std::string& value, std::string*) {
 
 bool SetScale(Reading& reading, const std::string& value, std::string* error) {
   reading.scale = true;
+  reading.parsed.scaleGiven = true;
   if (!ParseScale(value, &reading.parsed.scale)) {
     *error = "--scale: '" + value + "' is not 1, 10, 100, 1000 or 10000";
+    return false;
+  }
+  return true;
+}
+
+// A whole number from `lowest` to `highest`, in decimal digits only.
+bool ParseWholeNumber(std::string_view text, int lowest, int highest, int* number) {
+  if (text.empty() || text.size() > 9 || (text.size() > 1 && text[0] == '0')) return false;
+  int value = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return false;
+    value = value * 10 + (c - '0');
+  }
+  if (value < lowest || value > highest) return false;
+  *number = value;
+  return true;
+}
+
+bool SetTerminalGraphics(Reading& reading, const std::string& value, std::string* error) {
+  if (value == "sixel") {
+    reading.parsed.terminalGraphics = TerminalGraphics::kSixel;
+  } else if (value == "braille") {
+    reading.parsed.terminalGraphics = TerminalGraphics::kBraille;
+  } else if (value == "blocks") {
+    reading.parsed.terminalGraphics = TerminalGraphics::kBlocks;
+  } else {
+    *error = "--terminal-graphics: '" + value + "' is not sixel, braille or blocks";
+    return false;
+  }
+  return true;
+}
+
+bool AddPlot(Reading& reading, const std::string& value, std::string*) {
+  reading.parsed.plots.push_back(value);
+  return true;
+}
+
+bool SetOutput(Reading& reading, const std::string& value, std::string*) {
+  reading.parsed.output = value;
+  return true;
+}
+
+bool SetZoom(Reading& reading, const std::string& value, std::string* error) {
+  if (!ParseWholeNumber(value, 1, 8, &reading.parsed.zoom)) {
+    *error = "--zoom: '" + value + "' is not a whole number from 1 to 8";
+    return false;
+  }
+  return true;
+}
+
+bool SetAspect(Reading& reading, const std::string&, std::string*) {
+  reading.parsed.aspect = true;
+  return true;
+}
+
+bool SetRecord(Reading& reading, const std::string& value, std::string* error) {
+  const auto endsWith = [&value](std::string_view end) {
+    return value.size() >= end.size() &&
+           value.compare(value.size() - end.size(), end.size(), end.data(), end.size()) == 0;
+  };
+  if (!endsWith(".apng") && !endsWith(".png")) {
+    *error = "--record: '" + value + "' does not end in .apng or .png (an animated PNG)";
+    return false;
+  }
+  reading.parsed.record = value;
+  return true;
+}
+
+bool SetFrameMilliseconds(Reading& reading, const std::string& value, std::string* error) {
+  reading.frameMillisecondsGiven = true;
+  if (!ParseWholeNumber(value, 1, 60000, &reading.parsed.frameMilliseconds)) {
+    *error = "--frame-ms: '" + value + "' is not a whole number from 1 to 60000";
     return false;
   }
   return true;
@@ -198,14 +276,39 @@ const OptionRow kOptions[] = {
      "show the screen in a window (the default where one opens)", SetWindow},
     {"--terminal", "", "", kFlag, kSetsUpMachine,
      "show the screen in this terminal instead of a window", SetTerminal},
+    {"--terminal-graphics", "", "KIND", kValue, kSetsUpMachine,
+     "how the terminal shows graphics: sixel, braille or blocks\n"
+     "(default: sixel where the terminal says it draws sixel\n"
+     "images, blocks on the Linux console, braille elsewhere)",
+     SetTerminalGraphics},
     {"--keys", "", "SCRIPT", kValueOrEmpty, kSetsUpMachine,
      "run headless, taking the keys from SCRIPT", SetKeys},
     {"--keys-file", "", "FILE", kValue, kSetsUpMachine,
      "run headless, taking the key script from FILE (at most\n"
      "1 MiB)",
      SetKeysFile},
+    {"--plot", "", "FORMULA", kValueOrEmpty, kSetsUpMachine,
+     "plot FORMULA headless (Enter, Alt-F, the formula, Enter,\n"
+     "Alt-P) and write the screen to --output; several overlay",
+     AddPlot, nullptr, true},
+    {"--output", "-o", "FILE", kValue, kSetsUpMachine,
+     "with --plot: the PNG file of the screen (- for standard\n"
+     "output)",
+     SetOutput},
     {"--screenshot", "", "FILE", kValue, kSetsUpMachine,
      "at the end, write the screen to FILE as PNG", SetScreenshot},
+    {"--zoom", "", "N", kValue, kSetsUpMachine,
+     "pictures of the screen with each dot as N x N pixels (1 to 8)", SetZoom},
+    {"--aspect", "", "", kFlag, kSetsUpMachine,
+     "pictures of the screen stretched to 4:3 by repeating rows,\n"
+     "as the monitor shows them",
+     SetAspect},
+    {"--record", "", "FILE", kValue, kSetsUpMachine,
+     "write every change of the screen to FILE, an animated PNG\n"
+     "(.apng), each frame shown as long as it was on the screen",
+     SetRecord},
+    {"--frame-ms", "", "N", kValue, kSetsUpMachine,
+     "with --record and a key script: each key takes N ms (150)", SetFrameMilliseconds},
     {"--dump", "", "FILE", kValue, kSetsUpMachine,
      "at the end, write the state dump to FILE as JSON", SetDump},
     {"--printer", "", "PATH", kValue, kSetsUpMachine,
@@ -224,8 +327,8 @@ const OptionRow kOptions[] = {
     {"--eval", "", "TEXT X...", kValueOrEmpty, kNoMachine,
      "print F(x) of the formula TEXT for each X", SetEval},
     {"--scale", "", "N", kValue, kNoMachine,
-     "with --eval, before it: the Scale (1, 10, 100, 1000, 10000;\n"
-     "default 10)",
+     "with --plot, or --eval before it: the Scale (1, 10, 100,\n"
+     "1000, 10000; default 10)",
      SetScale},
     {"--help", "", "", kFlag, kNoMachine, "show this help", AnswerHelp},
     {"--version", "", "", kFlag, kNoMachine, "show the version", AnswerVersion},
@@ -270,8 +373,50 @@ bool CheckCombinations(const Reading& reading, std::string_view firstMachineOpti
     *error = "--compile and --eval cannot be used together";
     return false;
   }
-  if (reading.scale && !reading.eval) {
-    *error = "--scale goes with --eval (and stands before it)";
+  const bool plot = !parsed.plots.empty();
+  if (reading.scale && !reading.eval && !plot) {
+    *error = "--scale goes with --plot, or with --eval (and stands before it)";
+    return false;
+  }
+  if (plot) {
+    const char* other = parsed.keys                                   ? "--keys"
+                        : parsed.keysFile                             ? "--keys-file"
+                        : parsed.screen == Options::Screen::kWindow   ? "--window"
+                        : parsed.screen == Options::Screen::kTerminal ? "--terminal"
+                        : parsed.screenshot                           ? "--screenshot"
+                                                                      : nullptr;
+    if (other != nullptr) {
+      *error = std::string("--plot runs a key script of its own and writes --output, so ") + other +
+               " cannot go with it";
+      return false;
+    }
+    if (!parsed.output) {
+      *error = "--plot needs --output FILE.png (or -o FILE.png; - for standard output)";
+      return false;
+    }
+    for (const std::string& formula : parsed.plots) {
+      if (formula.size() > kEditorLength) {
+        *error = "--plot: the formula has " + std::to_string(formula.size()) +
+                 " characters, but the function line editor takes " + std::to_string(kEditorLength);
+        return false;
+      }
+    }
+  } else if (parsed.output) {
+    *error = "--output goes with --plot";
+    return false;
+  }
+  if (parsed.terminalGraphics &&
+      (parsed.keys || parsed.keysFile || plot || parsed.screen == Options::Screen::kWindow)) {
+    *error = std::string("--terminal-graphics is for runs in a terminal, so ") +
+             (parsed.keys       ? "--keys"
+              : parsed.keysFile ? "--keys-file"
+              : plot            ? "--plot"
+                                : "--window") +
+             " cannot go with it";
+    return false;
+  }
+  if (reading.frameMillisecondsGiven && !parsed.record) {
+    *error = "--frame-ms goes with --record";
     return false;
   }
   const std::string formulaOption = reading.compile ? "--compile" : "--eval";
@@ -304,7 +449,7 @@ bool ParseCommandLine(const std::vector<std::string>& args, Options* options, st
       return false;
     }
     for (const OptionRow* before : seen) {
-      if (before == option) {
+      if (before == option && !option->repeats) {
         *error = std::string(spelled) + " is given twice";
         return false;
       }

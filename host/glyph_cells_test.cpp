@@ -5,14 +5,13 @@
 #include <string>
 
 #include "host/testing/graphics_picture.h"
-#include "platform/render.h"
 
 namespace host {
 namespace {
 
 using host_testing::DrawGlyphText;
 using host_testing::GraphicsPicture;
-using platform::SetDot;
+using host_testing::SetDot;
 
 constexpr uint8_t kBlue = 1;
 constexpr uint8_t kYellow = 14;

@@ -8,12 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "host/terminal_graphics.h"
 #include "platform/scanout.h"
 
 namespace host {
-
-// How a terminal shows the pixels of a graphics screen.
-enum class TerminalGraphics { kBraille, kBlocks, kSixel };
 
 // One string per terminal row, each starting from the first column and
 // filling the whole width, with its own colour settings (ANSI SGR) from a

@@ -8,7 +8,6 @@
 
 #include "host/terminal_layout.h"
 #include "host/testing/graphics_picture.h"
-#include "platform/render.h"
 
 namespace host {
 namespace {
@@ -185,8 +184,8 @@ platform::IndexedPicture GraphScreen() {
   host_testing::DrawGlyphText(&picture, 0, 0, 16, "Alt+ F=FuncEdit P=Plot", 14, 1);
   host_testing::DrawGlyphText(&picture, 4, 4, 16, "10", 14, 1);
   host_testing::DrawGlyphText(&picture, 0, 29, 16, "Fcn(X) = x", 14, 1);
-  for (int x = 72; x < 640; x += 2) platform::SetDot(&picture, x, 229, 14);
-  for (int x = 100; x < 600; ++x) platform::SetDot(&picture, x, 400 - x / 2, 14);
+  for (int x = 72; x < 640; x += 2) host_testing::SetDot(&picture, x, 229, 14);
+  for (int x = 100; x < 600; ++x) host_testing::SetDot(&picture, x, 400 - x / 2, 14);
   return picture;
 }
 
@@ -220,12 +219,12 @@ TEST(TerminalRenderTest, BlocksAreHalvesInTheirColours) {
   // 16x8 dots on an 8x4 terminal with nothing else: each cell 2x2 dots,
   // one dot per half.
   platform::IndexedPicture picture = host_testing::GraphicsPicture(16, 8, 0);
-  platform::SetDot(&picture, 0, 0, 12);  // light red, upper half of cell 0
-  platform::SetDot(&picture, 2, 1, 10);  // light green, lower half of cell 1
-  platform::SetDot(&picture, 4, 0, 9);   // both halves of cell 2: a full block
-  platform::SetDot(&picture, 4, 1, 9);
-  platform::SetDot(&picture, 6, 0, 12);  // upper red, lower green
-  platform::SetDot(&picture, 6, 1, 10);
+  host_testing::SetDot(&picture, 0, 0, 12);  // light red, upper half of cell 0
+  host_testing::SetDot(&picture, 2, 1, 10);  // light green, lower half of cell 1
+  host_testing::SetDot(&picture, 4, 0, 9);   // both halves of cell 2: a full block
+  host_testing::SetDot(&picture, 4, 1, 9);
+  host_testing::SetDot(&picture, 6, 0, 12);  // upper red, lower green
+  host_testing::SetDot(&picture, 6, 1, 10);
   std::vector<std::string> rows =
       host::RenderTerminalRows(picture, 8, 3, TerminalGraphics::kBlocks);
   ASSERT_EQ(rows.size(), 3u);

@@ -25,7 +25,7 @@ void DrawGlyphText(platform::IndexedPicture* picture, int column, int row, int c
       if (y >= picture->height) break;
       for (int x = 0; x < 8; ++x) {
         const bool lit = r < 8 && (glyph[r] & (0x80 >> x)) != 0;
-        platform::SetDot(picture, x0 + x, y, lit ? foreground : background);
+        SetDot(picture, x0 + x, y, lit ? foreground : background);
       }
     }
   }
