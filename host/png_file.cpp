@@ -277,11 +277,15 @@ class PngFile {
   }
 
   bool Resolution(int dotsPerInch) {
-    uint8_t size[9] = {};
     const auto perMetre = static_cast<uint32_t>(std::lround(dotsPerInch / 0.0254));
-    PutBigEndian(perMetre, size);
-    PutBigEndian(perMetre, size + 4);
-    size[8] = 1;  // the unit is the metre
+    return PixelSize({perMetre, perMetre, true});
+  }
+
+  bool PixelSize(const PngPixelSize& pixelSize) {
+    uint8_t size[9] = {};
+    PutBigEndian(pixelSize.perUnitX, size);
+    PutBigEndian(pixelSize.perUnitY, size + 4);
+    size[8] = pixelSize.perMetre ? 1 : 0;  // the metre, or no unit: the ratio only
     return Chunk("pHYs", size, sizeof size);
   }
 
@@ -471,7 +475,7 @@ bool StreamRows(PngIndexedRows& rows, const uint8_t indexOf[256], std::size_t st
   return true;
 }
 
-bool WriteIndexed(const std::string& path, PngIndexedRows& rows, int dotsPerInch,
+bool WriteIndexed(const std::string& path, PngIndexedRows& rows, const PngPixelSize& pixelSize,
                   std::string* error) {
   FilePalette palette;
   if (!MakeFilePalette(rows, &palette)) {
@@ -483,8 +487,9 @@ bool WriteIndexed(const std::string& path, PngIndexedRows& rows, int dotsPerInch
   // Palette pictures compress best unfiltered, as runs of equal bytes.
   PngFile file;
   bool ok = file.Open(path) && file.Header(rows.width(), rows.height(), depth, kPalette) &&
-            file.Palette(palette.colours) && (dotsPerInch <= 0 || file.Resolution(dotsPerInch)) &&
-            file.StartImage(1, Z_RLE) && file.StartStream(stride * rows.height());
+            file.Palette(palette.colours) &&
+            (pixelSize.perUnitX == 0 || file.PixelSize(pixelSize)) && file.StartImage(1, Z_RLE) &&
+            file.StartStream(stride * rows.height());
   if (ok) {
     switch (depth) {
       case 1:
@@ -543,7 +548,12 @@ bool WritePng(const std::string& path, const PngImage& image, std::string* error
     PngIndexedImage indexed;
     if (IndexColours(image, &indexed)) {
       ImageRows rows(indexed);
-      return WriteIndexed(path, rows, image.dotsPerInch, error);
+      PngPixelSize pixelSize;
+      if (image.dotsPerInch > 0) {
+        const auto perMetre = static_cast<uint32_t>(std::lround(image.dotsPerInch / 0.0254));
+        pixelSize = {perMetre, perMetre, true};
+      }
+      return WriteIndexed(path, rows, pixelSize, error);
     }
   }
   return WriteDirect(path, image, error);
@@ -557,16 +567,21 @@ bool WritePng(const std::string& path, const PngIndexedImage& image, std::string
     return false;
   }
   ImageRows rows(image);
-  return WriteIndexed(path, rows, 0, error);
+  return WriteIndexed(path, rows, {}, error);
 }
 
 bool WritePng(const std::string& path, PngIndexedRows& rows, std::string* error) {
+  return WritePng(path, rows, {}, error);
+}
+
+bool WritePng(const std::string& path, PngIndexedRows& rows, const PngPixelSize& pixelSize,
+              std::string* error) {
   if (rows.width() <= 0 || rows.height() <= 0 || rows.paletteSize() <= 0 ||
       rows.paletteSize() > 256) {
     *error = "no picture to write";
     return false;
   }
-  return WriteIndexed(path, rows, 0, error);
+  return WriteIndexed(path, rows, pixelSize, error);
 }
 
 }  // namespace host

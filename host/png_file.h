@@ -39,6 +39,14 @@ class PngIndexedRows {
   virtual const uint8_t* Row(int y) = 0;
 };
 
+// The pHYs chunk: pixels per unit across and down. Without a unit only
+// their ratio counts, the shape of a pixel; 0 across writes no chunk.
+struct PngPixelSize {
+  uint32_t perUnitX = 0;
+  uint32_t perUnitY = 0;
+  bool perMetre = false;
+};
+
 // Writes the image to path. On failure returns false with the reason.
 // Either kind of image goes out with a palette of the colours it uses, at as
 // few bits a pixel as hold them, when it has at most 256 colours (every
@@ -47,5 +55,7 @@ class PngIndexedRows {
 bool WritePng(const std::string& path, const PngImage& image, std::string* error);
 bool WritePng(const std::string& path, const PngIndexedImage& image, std::string* error);
 bool WritePng(const std::string& path, PngIndexedRows& rows, std::string* error);
+bool WritePng(const std::string& path, PngIndexedRows& rows, const PngPixelSize& pixelSize,
+              std::string* error);
 
 }  // namespace host

@@ -105,6 +105,7 @@ int RunVirtualPc(const Options& options, const ProgramEntry& program, std::ostre
     printer = MakeDiscardingPrinter();
   }
   Session session(std::move(printer), program.reportState, err);
+  session.SetImageShape({options.zoom, options.aspect});
   std::unique_ptr<Frontend> frontend;
   if (interactive) {
     frontend = StartInteractiveFrontend(session, options, &error);

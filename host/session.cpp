@@ -38,7 +38,7 @@ bool Session::PrinterWrite(const uint8_t* data, std::size_t size) {
 
 void Session::WriteScreenshot(const platform::Machine& machine, const std::string& path) {
   std::string error;
-  if (!host::WriteScreenshot(machine, path, &error)) {
+  if (!host::WriteScreenshot(machine, path, imageShape_, &error)) {
     err_ << "kurvo: cannot write the screenshot " << PrintableText(path) << ": " << error << "\n";
     outputFailed_ = true;
   }

@@ -8,6 +8,7 @@
 #include <ostream>
 #include <string>
 
+#include "host/image_shape.h"
 #include "host/printer_sink.h"
 #include "host/state_dump.h"
 
@@ -25,6 +26,10 @@ class Session {
   bool PrinterWrite(const uint8_t* data, std::size_t size);
   int64_t printerBytes() const { return printerBytes_; }
 
+  // The shape of every picture of the screen the run writes.
+  void SetImageShape(const ImageShape& shape) { imageShape_ = shape; }
+  const ImageShape& imageShape() const { return imageShape_; }
+
   // Each output reports its own failure on the error stream and marks the
   // session failed; the run goes on.
   void WriteScreenshot(const platform::Machine& machine, const std::string& path);
@@ -39,6 +44,7 @@ class Session {
   std::unique_ptr<PrinterSink> printer_;
   ProgramReport reportProgram_;
   std::ostream& err_;
+  ImageShape imageShape_;
   int64_t printerBytes_ = 0;
   bool outputFailed_ = false;
 };
