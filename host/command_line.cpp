@@ -401,6 +401,10 @@ bool CheckCombinations(const Reading& reading, std::string_view firstMachineOpti
         return false;
       }
     }
+    if (*parsed.output == "-" && parsed.printer && *parsed.printer == "-") {
+      *error = "--output - and --printer - cannot both write to standard output";
+      return false;
+    }
   } else if (parsed.output) {
     *error = "--output goes with --plot";
     return false;

@@ -132,6 +132,8 @@ TEST(CommandLineTest, UsageErrorsNameWhatIsWrong) {
        "--plot: the formula has 253 characters, but the function line editor takes 252"},
       {{"--plot", std::string(252, 'x'), "-o", "p.png"}, nullptr},
       {{"-o", "p.png"}, "--output goes with --plot"},
+      {{"--plot", "x", "-o", "-", "--printer", "-"},
+       "--output - and --printer - cannot both write to standard output"},
       {{"--plot", "x", "-o"}, "-o needs a value"},
       {{"--plot", "x", "-o", "a.png", "--output", "b.png"}, "--output is given twice"},
       {{"--zoom", "0"}, "--zoom: '0' is not a whole number from 1 to 8"},

@@ -56,6 +56,16 @@ OutputFile::~OutputFile() { Discard(); }
 
 bool OutputFile::Open(const std::string& path, std::string* error) {
   Discard();
+  if (path == "-") {
+    // Standard output, written as it stands.
+    path_ = path;
+    const int fd = ::fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 3);
+    file_ = fd >= 0 ? ::fdopen(fd, "wb") : nullptr;
+    if (file_ != nullptr) return true;
+    const int openErrno = errno;
+    if (fd >= 0) ::close(fd);
+    return Fail(error, openErrno);
+  }
   path_ = ResolveLink(path);
   struct stat info;
   const bool exists = !path_.empty() && ::stat(path_.c_str(), &info) == 0;
