@@ -167,5 +167,82 @@ TEST_F(TerminalFrontendTest, SignalsAndCrashesGiveTheTerminalBack) {
   }
 }
 
+TEST_F(TerminalFrontendTest, TheGraphsTextsReadAsTextAndTheCurveAsBraille) {
+  // 80x24 is smaller than the VGA's 30 character rows; 120x40 larger.
+  for (const auto& [columns, rows] : {std::pair{80, 24}, std::pair{120, 40}}) {
+    SCOPED_TRACE(std::to_string(columns) + "x" + std::to_string(rows));
+    StartKurvo("--terminal", columns, rows);
+    ASSERT_TRUE(PaneShows("Hit any key to continue")) << Pane();
+    Keys({"Enter"});
+    ASSERT_TRUE(
+        PaneShows("Alt+ F=FuncEdit P=Plot S=Scale L=coLor C=Clear O=Output M=Mode H=Help Q=Quit"))
+        << Pane();
+    // The editor's prompt and what is typed, as it is typed.
+    Keys({"M-f"});
+    ASSERT_TRUE(
+        PaneShows("Operator Set: [+,-,*,/,^,Sin,Cos,Tan,Ln,Exp] . . . Hit \"Enter\" to end Edit"))
+        << Pane();
+    Keys({"-l", "(x/2) + Sin"});
+    ASSERT_TRUE(PaneShows("Fcn(X) = (x/2) + Sin")) << Pane();
+    Keys({"-l", "(x)"});
+    Keys({"Enter"});
+    Keys({"M-p"});
+    ASSERT_TRUE(PaneShows("Fcn(X) = (x/2) + Sin(x)")) << Pane();
+    ASSERT_TRUE(PaneShows("Alt+ F=FuncEdit")) << Pane();
+    // The axis labels, each on a row of its own, and the curve's braille
+    // cells on many rows: unbroken, it leaves no row between its ends
+    // without a dot.
+    auto labelsAndCurve = [&](const std::string& pane) {
+      int curveRows = 0;
+      bool ten = false, zero = false, minusTen = false, axisLabels = false;
+      std::size_t start = 0;
+      while (start < pane.size()) {
+        std::size_t end = pane.find('\n', start);
+        if (end == std::string::npos) end = pane.size();
+        const std::string line = pane.substr(start, end - start);
+        ten = ten || line.find(" 10 ") != std::string::npos;
+        zero = zero || line.find("  0 ") != std::string::npos;
+        minusTen = minusTen || line.find("-10 ") != std::string::npos;
+        axisLabels = axisLabels || (line.find("-10") != std::string::npos &&
+                                    line.find(" 0 ") != std::string::npos &&
+                                    line.find(" 10") != std::string::npos);
+        // Braille cells other than the axes' plain dots.
+        for (std::size_t i = 0; i + 2 < line.size(); ++i) {
+          if (line.compare(i, 2, "\xe2\xa3") == 0 || line.compare(i, 2, "\xe2\xa1") == 0) {
+            ++curveRows;
+            break;
+          }
+        }
+        start = end + 1;
+      }
+      return ten && zero && minusTen && axisLabels && curveRows >= rows / 3;
+    };
+    EXPECT_TRUE(WaitUntil(15000, [&] { return labelsAndCurve(Pane()); })) << Pane();
+
+    // Resized, the screen is drawn anew in the new size, texts and curve
+    // as before (as long as the 80 text columns fit).
+    for (const auto& [newColumns, newRows] :
+         {std::pair{columns + 20, rows + 6}, std::pair{80, rows - 2}, std::pair{columns, rows}}) {
+      ASSERT_TRUE(Tmux({"resize-window", "-t", "k", "-x", std::to_string(newColumns), "-y",
+                        std::to_string(newRows)}));
+      EXPECT_TRUE(WaitUntil(15000,
+                            [&] {
+                              const std::string pane = Pane();
+                              return pane.find("Fcn(X) = (x/2) + Sin(x)") != std::string::npos &&
+                                     pane.find("F=FuncEdit") != std::string::npos &&
+                                     labelsAndCurve(pane);
+                            }))
+          << newColumns << "x" << newRows << "\n"
+          << Pane();
+    }
+    Keys({"C-c"});
+    EXPECT_EQ(Code(), "0\n") << Pane();
+    Tmux({"kill-server"});
+    for (const char* name : {"code.txt", "after.txt", "before.txt"}) {
+      ::unlink(dir_.File(name).c_str());
+    }
+  }
+}
+
 }  // namespace
 }  // namespace kurvo_tests
