@@ -58,4 +58,29 @@ bool WritePng(const std::string& path, PngIndexedRows& rows, std::string* error)
 bool WritePng(const std::string& path, PngIndexedRows& rows, const PngPixelSize& pixelSize,
               std::string* error);
 
+// An animated PNG (APNG): frames on one canvas with one palette, each a
+// rectangle that replaces what the canvas showed there, up for its delay.
+// The first frame covers the whole canvas; viewers that know no animation
+// show it alone. Frames are made one at a time as the writer asks.
+class PngAnimation {
+ public:
+  struct Frame {
+    int x = 0;  // the rectangle's top left on the canvas
+    int y = 0;
+    int delayMilliseconds = 0;
+    PngIndexedRows* rows = nullptr;  // its size and indices into palette()
+  };
+  virtual ~PngAnimation() = default;
+  virtual int width() const = 0;
+  virtual int height() const = 0;
+  virtual const std::vector<std::array<uint8_t, 3>>& palette() const = 0;  // 1 to 256 colours
+  virtual int frameCount() const = 0;
+  // Frame i (from 0, in order); its rows are valid until the next call.
+  virtual Frame MakeFrame(int i) = 0;
+};
+
+// Played for ever, over and over.
+bool WriteAnimatedPng(const std::string& path, PngAnimation& animation,
+                      const PngPixelSize& pixelSize, std::string* error);
+
 }  // namespace host

@@ -171,12 +171,14 @@ int RunVirtualPc(const Options& options, const ProgramEntry& program, std::ostre
   }
   Session session(std::move(printer), program.reportState, err);
   session.SetImageShape({options.zoom, options.aspect});
+  if (options.record) session.StartRecording();
   std::unique_ptr<Frontend> frontend;
   if (interactive) {
     frontend = StartInteractiveFrontend(session, options, &error);
     if (!frontend) return UsageError(err, error);
   } else {
-    frontend = std::make_unique<HeadlessFrontend>(session, std::move(script), options.realtime);
+    frontend = std::make_unique<HeadlessFrontend>(session, std::move(script), options.realtime,
+                                                  options.frameMilliseconds);
   }
 
   platform::Machine& machine = platform::InstallMachine(options.machine);
@@ -188,6 +190,10 @@ int RunVirtualPc(const Options& options, const ProgramEntry& program, std::ostre
 
   if (options.screenshot) session.WriteScreenshot(machine, *options.screenshot);
   if (options.output) session.WriteScreenshot(machine, *options.output);
+  if (options.record) {
+    session.WriteRecording(machine, *options.record, frontend->RunMilliseconds(),
+                           options.frameMilliseconds);
+  }
   if (options.dump) session.WriteDump(machine, *options.dump, EndOf(stop), stop.exitCode);
   session.Finish();
   machine.SetHost(nullptr);

@@ -44,6 +44,17 @@ void Session::WriteScreenshot(const platform::Machine& machine, const std::strin
   }
 }
 
+void Session::WriteRecording(const platform::Machine& machine, const std::string& path,
+                             int64_t endMilliseconds, int lastMilliseconds) {
+  if (!recording_) return;
+  recording_->Capture(machine, endMilliseconds);
+  std::string error;
+  if (!recording_->Write(path, endMilliseconds, lastMilliseconds, &error)) {
+    err_ << "kurvo: cannot write the recording " << PrintableText(path) << ": " << error << "\n";
+    outputFailed_ = true;
+  }
+}
+
 void Session::WriteDump(platform::Machine& machine, const std::string& path, DumpEnd end,
                         int exitCode) {
   DumpFacts facts;

@@ -201,5 +201,98 @@ TEST_F(PicturesTest, ZoomAndAspectRepeatTheDots) {
   }
 }
 
+// Whether canvas shows // picture, centred on a canvas of canvasWidth x canvasHeight, black around.
+bool ShowsCentred(const RgbImage& canvas, const RgbImage& picture) {
+  const int left = (canvas.width - picture.width) / 2;
+  const int top = (canvas.height - picture.height) / 2;
+  for (int y = 0; y < canvas.height; ++y) {
+    for (int x = 0; x < canvas.width; ++x) {
+      const bool inside =
+          x >= left && x < left + picture.width && y >= top && y < top + picture.height;
+      const uint32_t expected = inside ? picture.At(x - left, y - top) : 0;
+      if (canvas.At(x, y) != expected) return false;
+    }
+  }
+  return true;
+}
+
+TEST_F(PicturesTest, ARecordingIsEveryScreenForAsLongAsItWasUp) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> shape;
+    int canvasWidth, canvasHeight;
+  };
+  const Case cases[] = {
+      {"dots as the adapter shows them", {}, 720, 480},  // the title's 720x400, the graph's 640x480
+      {"in 4:3", {"--aspect"}, 720, 540},
+  };
+  // Each key takes 100 ms; the plot stays a second.
+  const std::vector<std::string> keys = {"Enter", "Alt-F", "\"x\"", "Enter", "Alt-P"};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string script;
+    std::string snaps = "snap:s0.png";
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+      script += keys[i] + " ";
+      snaps += " " + keys[i] + " snap:s" + std::to_string(i + 1) + ".png";
+    }
+    script += "wait:1000";
+    std::vector<std::string> args = {"--keys",         script,       "--record",
+                                     File("run.apng"), "--frame-ms", "100"};
+    args.insert(args.end(), c.shape.begin(), c.shape.end());
+    const ProcessResult recorded = Run(args);
+    ASSERT_EQ(recorded.exitCode, 0) << recorded.err;
+    EXPECT_EQ(recorded.err, "");
+    // The screen at each key wait, and at the end.
+    std::vector<std::string> snapArgs = {"--keys", snaps};
+    snapArgs.insert(snapArgs.end(), c.shape.begin(), c.shape.end());
+    const std::string last = Screenshot(snapArgs, "end.png");
+
+    Animation animation;
+    std::string error;
+    ASSERT_TRUE(ReadApng(Read("run.apng"), &animation, &error)) << error;
+    EXPECT_EQ(animation.plays, 0);
+    ASSERT_EQ(animation.frames.size(), keys.size() + 1);
+    for (std::size_t i = 0; i < animation.frames.size(); ++i) {
+      SCOPED_TRACE(i);
+      const AnimationFrame& frame = animation.frames[i];
+      ASSERT_EQ(frame.canvas.width, c.canvasWidth);
+      ASSERT_EQ(frame.canvas.height, c.canvasHeight);
+      EXPECT_TRUE(ShowsCentred(frame.canvas, Image("s" + std::to_string(i) + ".png")));
+      EXPECT_EQ(frame.delayMilliseconds, i + 1 < animation.frames.size() ? 100 : 1000);
+    }
+    // The last frame is the run's --screenshot.
+    EXPECT_TRUE(last == Read("s5.png"));
+    EXPECT_TRUE(ShowsCentred(animation.frames.back().canvas, Image("end.png")));
+  }
+}
+
+TEST_F(PicturesTest, AHalfMinuteSessionStaysUnderAMegabyte) {
+  // Typed at 150 ms a key, with pauses to look: formulas, plots, colours,
+  // modes, the help screen.
+  std::string script = "wait:2000 Enter";
+  for (const char* formula : {"(x/2) + Sin(x)", "x*x/10 - 5", "Exp(x/5)", "Cos(x)*8"}) {
+    script += std::string(" Alt-F Del \"") + formula + "\" Enter Alt-P wait:1500";
+  }
+  script += " Alt-L \"FB\" Enter wait:1000 Alt-M wait:1500 Alt-M wait:1500 Alt-H wait:2000 Enter";
+  script += " Alt-F \"Sin(x)*x\" Enter Alt-P wait:3000 Alt-C wait:1000 Alt-S \"2\" wait:2000";
+  ASSERT_EQ(Run({"--keys", script, "--record", File("long.apng")}).exitCode, 0);
+  Animation animation;
+  std::string error;
+  const std::string bytes = Read("long.apng");
+  ASSERT_TRUE(ReadApng(bytes, &animation, &error)) << error;
+  int total = 0;
+  for (const AnimationFrame& frame : animation.frames) total += frame.delayMilliseconds;
+  EXPECT_GE(total, 30000);
+  EXPECT_LT(bytes.size(), 1000000u) << animation.frames.size() << " frames";
+}
+
+TEST_F(PicturesTest, RecordingsThatCannotBeWrittenAreReported) {
+  const ProcessResult result =
+      Run({"--keys", "Enter", "--record", File("no-such-folder/run.apng")});
+  EXPECT_EQ(result.exitCode, 1);
+  EXPECT_EQ(result.err.rfind("kurvo: cannot write the recording ", 0), 0u) << result.err;
+}
+
 }  // namespace
 }  // namespace kurvo_tests
