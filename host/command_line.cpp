@@ -298,7 +298,9 @@ const OptionRow kOptions[] = {
     {"--screenshot", "", "FILE", kValue, kSetsUpMachine,
      "at the end, write the screen to FILE as PNG", SetScreenshot},
     {"--zoom", "", "N", kValue, kSetsUpMachine,
-     "pictures of the screen with each dot as N x N pixels (1 to 8)", SetZoom},
+     "pictures of the screen with each dot as N x N pixels\n"
+     "(1 to 8)",
+     SetZoom},
     {"--aspect", "", "", kFlag, kSetsUpMachine,
      "pictures of the screen stretched to 4:3 by repeating rows,\n"
      "as the monitor shows them",
@@ -537,7 +539,13 @@ std::string UsageText() {
          "Key script tokens: \"text\", Enter, Esc, Tab, Backspace, Space, Left, Right, Up,\n"
          "Down, Home, End, PgUp, PgDn, Ins, Del, F1..F10, Alt-A..Alt-Z, Alt-0..Alt-9,\n"
          "Ctrl-A..Ctrl-Z, Ctrl-Break, key:HHHH, @N (before a key), snap:FILE.png,\n"
-         "dump:FILE.json.\n"
+         "dump:FILE.json, wait:MS (the recording shows the screen MS ms longer).\n"
+         "\n"
+         "The function line (Alt-F) opens with the cursor at the start of the formula:\n"
+         "typing inserts in front of what is there. Left and Right move, Home and End\n"
+         "go to the start and the end, Del clears from the cursor to the end, Backspace\n"
+         "(or Ctrl-S) deletes the character before the cursor, Enter ends the edit.\n"
+         "It takes blanks, digits, letters and ( ) * + - . / ^, up to 252 of them.\n"
          "\n"
          "Exit status: the program's own, 2 for a usage error, 1 when an output file\n"
          "or standard output could not be written.\n";
