@@ -277,9 +277,9 @@ const OptionRow kOptions[] = {
     {"--terminal", "", "", kFlag, kSetsUpMachine,
      "show the screen in this terminal instead of a window", SetTerminal},
     {"--terminal-graphics", "", "KIND", kValue, kSetsUpMachine,
-     "how the terminal shows graphics: sixel, braille or blocks\n"
-     "(default: sixel where the terminal says it draws sixel\n"
-     "images, blocks on the Linux console, braille elsewhere)",
+     "how the terminal shows graphics: sixel, braille or\n"
+     "blocks (default: sixel where the terminal says it draws\n"
+     "sixel images, blocks on the Linux console, else braille)",
      SetTerminalGraphics},
     {"--keys", "", "SCRIPT", kValueOrEmpty, kSetsUpMachine,
      "run headless, taking the keys from SCRIPT", SetKeys},
@@ -302,15 +302,17 @@ const OptionRow kOptions[] = {
      "(1 to 8)",
      SetZoom},
     {"--aspect", "", "", kFlag, kSetsUpMachine,
-     "pictures of the screen stretched to 4:3 by repeating rows,\n"
-     "as the monitor shows them",
+     "pictures of the screen stretched to 4:3 by repeating\n"
+     "rows, as the monitor shows them",
      SetAspect},
     {"--record", "", "FILE", kValue, kSetsUpMachine,
-     "write every change of the screen to FILE, an animated PNG\n"
-     "(.apng), each frame shown as long as it was on the screen",
+     "write every change of the screen to FILE, an animated\n"
+     "PNG (.apng), each frame up as long as the screen was",
      SetRecord},
     {"--frame-ms", "", "N", kValue, kSetsUpMachine,
-     "with --record and a key script: each key takes N ms (150)", SetFrameMilliseconds},
+     "with --record and a key script: each key takes N ms\n"
+     "(default 150)",
+     SetFrameMilliseconds},
     {"--dump", "", "FILE", kValue, kSetsUpMachine,
      "at the end, write the state dump to FILE as JSON", SetDump},
     {"--printer", "", "PATH", kValue, kSetsUpMachine,
