@@ -1,7 +1,5 @@
 #include "host/screen_recording.h"
 
-#include <zlib.h>
-
 #include <algorithm>
 
 #include "host/png_file.h"
@@ -12,21 +10,39 @@ namespace {
 
 uint32_t ColourKey(const uint8_t rgb[3]) { return (rgb[0] << 16) | (rgb[1] << 8) | rgb[2]; }
 
-std::vector<uint8_t> Deflate(const std::vector<uint8_t>& data) {
-  uLongf size = compressBound(static_cast<uLong>(data.size()));
-  std::vector<uint8_t> packed(size);
-  if (compress2(packed.data(), &size, data.data(), static_cast<uLong>(data.size()), 6) != Z_OK) {
-    return {};
+// Screens are long runs of one colour: each run is kept as its colour and
+// its length (seven bits a byte, the low ones first, the top bit saying
+// more follow). The file's compression comes once, when it is written.
+std::vector<uint8_t> PackRuns(const std::vector<uint8_t>& dots) {
+  std::vector<uint8_t> packed;
+  for (std::size_t i = 0; i < dots.size();) {
+    std::size_t end = i + 1;
+    while (end < dots.size() && dots[end] == dots[i]) ++end;
+    packed.push_back(dots[i]);
+    for (std::size_t length = end - i;; length >>= 7) {
+      packed.push_back(static_cast<uint8_t>((length & 0x7F) | (length >= 0x80 ? 0x80 : 0)));
+      if (length < 0x80) break;
+    }
+    i = end;
   }
-  packed.resize(size);
   return packed;
 }
 
-bool Inflate(const std::vector<uint8_t>& packed, std::size_t size, std::vector<uint8_t>* data) {
-  data->resize(size);
-  uLongf got = static_cast<uLongf>(size);
-  return uncompress(data->data(), &got, packed.data(), static_cast<uLong>(packed.size())) == Z_OK &&
-         got == size;
+bool UnpackRuns(const std::vector<uint8_t>& packed, std::size_t size, std::vector<uint8_t>* dots) {
+  dots->clear();
+  dots->reserve(size);
+  for (std::size_t i = 0; i < packed.size();) {
+    const uint8_t colour = packed[i++];
+    std::size_t length = 0;
+    for (int shift = 0; i < packed.size(); shift += 7) {
+      const uint8_t byte = packed[i++];
+      length |= static_cast<std::size_t>(byte & 0x7F) << shift;
+      if ((byte & 0x80) == 0 || shift > 28) break;
+    }
+    if (dots->size() + length > size) return false;
+    dots->insert(dots->end(), length, colour);
+  }
+  return dots->size() == size;
 }
 
 }  // namespace
@@ -108,7 +124,7 @@ void ScreenRecording::Commit() {
     std::copy_n(&dots[static_cast<std::size_t>(frame.y + y) * picture.width + frame.x], frame.width,
                 &part[static_cast<std::size_t>(y) * frame.width]);
   }
-  frame.packed = Deflate(part);
+  frame.packed = PackRuns(part);
   frames_.push_back(std::move(frame));
   shown_ = std::move(dots);
   shownWidth_ = picture.width;
@@ -195,7 +211,7 @@ class ScreenRecording::Animation final : public PngAnimation {
 
   Frame MakeFrame(int i) override {
     const ScreenRecording::StoredFrame& frame = frames_[i];
-    if (!Inflate(frame.packed, static_cast<std::size_t>(frame.width) * frame.height, &dots_)) {
+    if (!UnpackRuns(frame.packed, static_cast<std::size_t>(frame.width) * frame.height, &dots_)) {
       failed_ = true;
       dots_.assign(static_cast<std::size_t>(frame.width) * frame.height, black_);
     }

@@ -1,8 +1,8 @@
 // A run of the virtual PC as an animation: every change of the screen is a
 // frame, shown for as long as the screen showed it (by the run's clock: the
 // real one for a person, the key script's otherwise). Only what changed is
-// kept, compressed, so that a long session stays small; the file is
-// written once, when the run ends.
+// kept, as runs of colours, so that a long session stays small; the file
+// is written (and compressed) once, when the run ends.
 #pragma once
 
 #include <array>
@@ -46,7 +46,7 @@ class ScreenRecording {
     int pictureHeight = 0;
     bool whole = false;  // the picture's size changed: the whole canvas is drawn anew
     int x = 0, y = 0, width = 0, height = 0;  // the part that changed, in the picture
-    std::vector<uint8_t> packed;              // its dots as palette_ indices, deflated
+    std::vector<uint8_t> packed;              // its dots as palette_ indices, in runs
   };
   class FrameRows;
   class Animation;
