@@ -19,11 +19,14 @@ struct FunctionText {
   void Assign(std::string_view text);
 };
 
+// The current formula. Changed by the editor and by Alt-C (ClearPlot).
 extern FunctionText functionText;
 // 1-based index into the Function text: the editor's cursor and the
-// compiler's scan index.
+// compiler's scan index. The command loop sets it to 1 before every
+// command; after a failed compile it holds where the compile stopped.
 extern int16_t textPosition;
 
+// Program start: functionText all blank with length 0, textPosition 1.
 void ResetFunctionText();
 
 }  // namespace kurvo

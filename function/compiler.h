@@ -7,6 +7,8 @@
 
 namespace kurvo {
 
+// One node of the evaluation list, in postfix order; its operands and
+// result are cells (heap blocks holding one Real) shared by reference.
 struct EvaluationNode {
   char op = ' ';  // '+', '*', '/', '^', 'S', 'C', 'T', 'L', 'E'; ' ' ends the list
   platform::Real* left = nullptr;
@@ -15,6 +17,9 @@ struct EvaluationNode {
   EvaluationNode* next = nullptr;
 };
 
+// The list of the latest compile and its shared cells: every x of the text
+// reads xCell, every minus sign multiplies by minusOneCell, and the text
+// is compiled as 0 + text from zeroCell.
 struct CompiledFunction {
   EvaluationNode* head = nullptr;
   platform::Real* xCell = nullptr;
@@ -23,12 +28,17 @@ struct CompiledFunction {
 };
 
 extern CompiledFunction compiledFunction;
+// The latest compile: the text compiled; the text holds the variable x.
 extern bool compileOk;
 extern bool usesX;
 
-// Sets compiledFunction, compileOk, usesX and textPosition. Takes its
-// cells, nodes and stack entries from the heap of the current machine; the
-// cells and nodes of the previous compile are given back when it starts.
+// Compiles the first 255 characters of text. Sets compiledFunction,
+// compileOk, usesX and textPosition: 1 when the scan reached the end of the
+// text, compiled or not (an unclosed "(", operands side by side), and for
+// an empty text; else the place where the scan stopped. Takes its cells,
+// nodes and stack entries from the heap of the current machine (running
+// out is the run time's heap-overflow report); the cells and nodes of the
+// previous compile are given back when it starts.
 void CompileFunction(std::string_view text);
 
 // Forgets the Compiled function without touching the heap: call it after

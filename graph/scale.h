@@ -6,8 +6,11 @@
 
 namespace kurvo {
 
+// Changed by Alt-S (SelectScale) and by --eval's command; the evaluator's
+// failure value is 2 x scale.
 extern int16_t scale;
 
-void ResetScale();  // 10
+// Program start: 10.
+void ResetScale();
 
 }  // namespace kurvo

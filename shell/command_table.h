@@ -9,7 +9,9 @@ namespace kurvo {
 // without a command do nothing here.
 constexpr uint8_t kQuitScanCode = 16;
 
-// Runs the command of an extended key's scan code, if it has one.
+// Runs the command of an extended key's scan code, if it has one: Alt-F
+// (EditFunction with the screen column 10), Alt-P (PlotFunction on the
+// plotting area), Alt-S, Alt-C, Alt-L, Alt-M, Alt-O and Alt-H.
 void RunCommand(uint8_t scanCode);
 
 }  // namespace kurvo

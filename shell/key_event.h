@@ -14,10 +14,13 @@ struct KeyEvent {
 // The last key read, program-wide.
 extern KeyEvent keyEvent;
 
-// INT 16h AH=00h into the caller's two variables. Ctrl-C (character 3) and
-// Ctrl-Break (0000h) end the program at once with exit code 0.
+// INT 16h AH=00h: waits for a key and takes it, into the caller's two
+// variables (not keyEvent, unless the caller passes its fields). Ctrl-C
+// (character 3) and Ctrl-Break (0000h) end the program at once with exit
+// code 0, without the closing screen.
 void ReadBiosKey(uint8_t& character, uint8_t& scanCode);
 
+// Program start: character and scan code 0.
 void ResetKeyEvent();
 
 }  // namespace kurvo
