@@ -10,6 +10,7 @@
 
 #include "host/testing/temp_dir.h"
 #include "tests/child_process.h"
+#include "tests/image_files.h"
 
 namespace kurvo_tests {
 namespace {
@@ -242,6 +243,29 @@ TEST_F(TerminalFrontendTest, TheGraphsTextsReadAsTextAndTheCurveAsBraille) {
       ::unlink(dir_.File(name).c_str());
     }
   }
+}
+
+TEST_F(TerminalFrontendTest, ARecordingKeepsWhatAPersonSawByTheRealClock) {
+  StartKurvo("--terminal --record run.apng", 100, 30);
+  ASSERT_TRUE(PaneShows("Hit any key to continue")) << Pane();
+  Keys({"Enter"});
+  ASSERT_TRUE(PaneShows("Alt+ F=FuncEdit")) << Pane();
+  Keys({"M-f"});
+  ASSERT_TRUE(PaneShows("Operator Set:")) << Pane();
+  Keys({"x", "Enter", "M-p"});
+  ASSERT_TRUE(PaneShows("Fcn(X) = x")) << Pane();
+  Keys({"M-q"});
+  ASSERT_TRUE(PaneShows("Thank you for using Kurvo.")) << Pane();
+  Keys({"x"});
+  EXPECT_EQ(Code(), "0\n") << host_testing::ReadFile(dir_.File("err.txt"));
+  Animation animation;
+  std::string error;
+  ASSERT_TRUE(ReadApng(host_testing::ReadFile(dir_.File("run.apng")), &animation, &error)) << error;
+  // The title, the graph, the editor, the plot, the closing screen: each
+  // up for a while by the clock.
+  ASSERT_GE(animation.frames.size(), 5u);
+  for (const AnimationFrame& frame : animation.frames) EXPECT_GT(frame.delayMilliseconds, 0);
+  EXPECT_EQ(animation.frames.front().canvas.width, 720);
 }
 
 }  // namespace
