@@ -109,7 +109,7 @@ int CheckPlotFormulas(const Options& options, const ProgramEntry& program, std::
           << " does not compile: it stops at position " << position << "\n";
       const bool plain =
           std::all_of(formula.begin(), formula.end(), [](char c) { return c >= ' ' && c <= '~'; });
-      if (plain && position >= 1) {
+      if (plain && !formula.empty() && position >= 1) {
         err << "  " << formula << "\n  " << std::string(position - 1, ' ') << "^\n";
       }
       return kExitOutputFailed;
