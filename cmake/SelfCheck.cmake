@@ -21,3 +21,23 @@ function(kurvo_append_checksum target)
     COMMENT "Stamping ${target} with its checksum"
     VERBATIM)
 endfunction()
+
+# Installs the stamped target into DESTINATION and stamps the installed
+# copy again: `cmake --install --strip` strips the file after copying it,
+# which drops the trailer. Stamping an unchanged copy changes no byte.
+function(kurvo_install_stamped target destination)
+  install(TARGETS ${target} RUNTIME DESTINATION ${destination})
+  if(IS_ABSOLUTE "${destination}")
+    set(folder "${destination}")
+  else()
+    set(folder "\${CMAKE_INSTALL_PREFIX}/${destination}")
+  endif()
+  install(CODE "
+    set(stamped \"\$ENV{DESTDIR}${folder}/$<TARGET_FILE_NAME:${target}>\")
+    message(STATUS \"Stamping: \${stamped}\")
+    execute_process(COMMAND \"$<TARGET_FILE:append_checksum>\" \"\${stamped}\"
+                    RESULT_VARIABLE stamp_result)
+    if(NOT stamp_result EQUAL 0)
+      message(FATAL_ERROR \"cannot stamp \${stamped} with its checksum\")
+    endif()")
+endfunction()

@@ -1,7 +1,10 @@
 #include "host/command_line.h"
 
+#include <cctype>
 #include <span>
 #include <string_view>
+
+#include "host/kurvo_version.h"
 
 namespace host {
 namespace {
@@ -108,7 +111,23 @@ bool SetKeysFile(Reading& reading, const std::string& value, std::string*) {
   return true;
 }
 
-bool SetScreenshot(Reading& reading, const std::string& value, std::string*) {
+// Screenshots are PNG files: a name ending otherwise would get PNG bytes
+// under another kind's name. "-" is standard output.
+// Whether a file name ends in `ending` (lower case), in any case.
+bool EndsIn(const std::string& name, std::string_view ending) {
+  if (name.size() < ending.size()) return false;
+  for (std::size_t i = 0; i < ending.size(); ++i) {
+    const auto c = static_cast<unsigned char>(name[name.size() - ending.size() + i]);
+    if (std::tolower(c) != ending[i]) return false;
+  }
+  return true;
+}
+
+bool SetScreenshot(Reading& reading, const std::string& value, std::string* error) {
+  if (value != "-" && !EndsIn(value, ".png")) {
+    *error = "--screenshot: '" + value + "' does not end in .png (screenshots are PNG files)";
+    return false;
+  }
   reading.parsed.screenshot = value;
   return true;
 }
@@ -190,7 +209,11 @@ bool AddPlot(Reading& reading, const std::string& value, std::string*) {
   return true;
 }
 
-bool SetOutput(Reading& reading, const std::string& value, std::string*) {
+bool SetOutput(Reading& reading, const std::string& value, std::string* error) {
+  if (value != "-" && !EndsIn(value, ".png")) {
+    *error = "--output: '" + value + "' does not end in .png (the screen goes out as a PNG file)";
+    return false;
+  }
   reading.parsed.output = value;
   return true;
 }
@@ -209,11 +232,7 @@ bool SetAspect(Reading& reading, const std::string&, std::string*) {
 }
 
 bool SetRecord(Reading& reading, const std::string& value, std::string* error) {
-  const auto endsWith = [&value](std::string_view end) {
-    return value.size() >= end.size() &&
-           value.compare(value.size() - end.size(), end.size(), end.data(), end.size()) == 0;
-  };
-  if (!endsWith(".apng") && !endsWith(".png")) {
+  if (value != "-" && !EndsIn(value, ".apng") && !EndsIn(value, ".png")) {
     *error = "--record: '" + value + "' does not end in .apng or .png (an animated PNG)";
     return false;
   }
@@ -285,18 +304,20 @@ const OptionRow kOptions[] = {
      "run headless, taking the keys from SCRIPT", SetKeys},
     {"--keys-file", "", "FILE", kValue, kSetsUpMachine,
      "run headless, taking the key script from FILE (at most\n"
-     "1 MiB)",
+     "1 MiB; - is standard input)",
      SetKeysFile},
     {"--plot", "", "FORMULA", kValueOrEmpty, kSetsUpMachine,
      "plot FORMULA headless (Enter, Alt-F, the formula, Enter,\n"
      "Alt-P) and write the screen to --output; several overlay",
      AddPlot, nullptr, true},
-    {"--output", "-o", "FILE", kValue, kSetsUpMachine,
-     "with --plot: the PNG file of the screen (- for standard\n"
+    {"--output", "-o", "FILE.png", kValue, kSetsUpMachine,
+     "with --plot: the PNG file of the screen (- is standard\n"
      "output)",
      SetOutput},
-    {"--screenshot", "", "FILE", kValue, kSetsUpMachine,
-     "at the end, write the screen to FILE as PNG", SetScreenshot},
+    {"--screenshot", "", "FILE.png", kValue, kSetsUpMachine,
+     "at the end, write the screen to FILE.png as PNG (- is\n"
+     "standard output)",
+     SetScreenshot},
     {"--zoom", "", "N", kValue, kSetsUpMachine,
      "pictures of the screen with each dot as N x N pixels\n"
      "(1 to 8)",
@@ -307,14 +328,17 @@ const OptionRow kOptions[] = {
      SetAspect},
     {"--record", "", "FILE", kValue, kSetsUpMachine,
      "write every change of the screen to FILE, an animated\n"
-     "PNG (.apng), each frame up as long as the screen was",
+     "PNG (.apng; - is standard output), each frame up as long\n"
+     "as the screen was",
      SetRecord},
     {"--frame-ms", "", "N", kValue, kSetsUpMachine,
      "with --record and a key script: each key takes N ms\n"
      "(default 150)",
      SetFrameMilliseconds},
     {"--dump", "", "FILE", kValue, kSetsUpMachine,
-     "at the end, write the state dump to FILE as JSON", SetDump},
+     "at the end, write the state dump to FILE as JSON (- is\n"
+     "standard output)",
+     SetDump},
     {"--printer", "", "PATH", kValue, kSetsUpMachine,
      "where the printer output goes: PATH.png renders the printed\n"
      "pages, - is standard output, any other file gets the raw\n"
@@ -334,8 +358,9 @@ const OptionRow kOptions[] = {
      "with --plot, or --eval before it: the Scale (1, 10, 100,\n"
      "1000, 10000; default 10)",
      SetScale},
-    {"--help", "", "", kFlag, kNoMachine, "show this help", AnswerHelp},
-    {"--version", "", "", kFlag, kNoMachine, "show the version", AnswerVersion},
+    {"--help", "-h", "", kFlag, kNoMachine, "show this help", AnswerHelp},
+    {"--version", "-V", "", kFlag, kNoMachine, "show the version, copyright and licence",
+     AnswerVersion},
 };
 
 // An argument that starts with "--" names its option up to a '='; a short
@@ -373,6 +398,18 @@ bool CheckCombinations(const Reading& reading, std::string_view firstMachineOpti
              " cannot go with it";
     return false;
   }
+  // Two outputs on standard output would run into each other.
+  std::vector<std::string> toStandardOutput;
+  if (parsed.screenshot == "-") toStandardOutput.push_back("--screenshot -");
+  if (parsed.dump == "-") toStandardOutput.push_back("--dump -");
+  if (parsed.printer == "-") toStandardOutput.push_back("--printer -");
+  if (parsed.output == "-") toStandardOutput.push_back("--output -");
+  if (parsed.record == "-") toStandardOutput.push_back("--record -");
+  if (toStandardOutput.size() > 1) {
+    *error = toStandardOutput[0] + " and " + toStandardOutput[1] +
+             " cannot both write to standard output";
+    return false;
+  }
   if (reading.compile && reading.eval) {
     *error = "--compile and --eval cannot be used together";
     return false;
@@ -404,10 +441,6 @@ bool CheckCombinations(const Reading& reading, std::string_view firstMachineOpti
                  " characters, but the function line editor takes " + std::to_string(kEditorLength);
         return false;
       }
-    }
-    if (*parsed.output == "-" && parsed.printer && *parsed.printer == "-") {
-      *error = "--output - and --printer - cannot both write to standard output";
-      return false;
     }
   } else if (parsed.output) {
     *error = "--output goes with --plot";
@@ -550,7 +583,10 @@ std::string UsageText() {
          "It takes blanks, digits, letters and ( ) * + - . / ^, up to 252 of them.\n"
          "\n"
          "Exit status: the program's own, 2 for a usage error, 1 when an output file\n"
-         "or standard output could not be written.\n";
+         "or standard output could not be written.\n"
+         "\n"
+         "The manual: man kurvo. The README and the notes under docs/ are in\n" +
+         std::string(kKurvoDocDir) + ".\n";
 }
 
 }  // namespace host

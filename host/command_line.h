@@ -2,7 +2,7 @@
 // in command_line.cpp: its name (and a short alias, if any), what its value
 // is called, its --help lines and the handler that reads it. The parser and
 // the --help text go by that table; adding an option is one row and its
-// handler, and a line in docs/host.md.
+// handler, a line in docs/host.md and an entry in man/kurvo.1.in.
 #pragma once
 
 #include <optional>

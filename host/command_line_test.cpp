@@ -132,8 +132,14 @@ TEST(CommandLineTest, UsageErrorsNameWhatIsWrong) {
        "--plot: the formula has 253 characters, but the function line editor takes 252"},
       {{"--plot", std::string(252, 'x'), "-o", "p.png"}, nullptr},
       {{"-o", "p.png"}, "--output goes with --plot"},
+      {{"--plot", "x", "-o", "p.jpg"}, "--output: 'p.jpg' does not end in .png"},
+      {{"--plot", "x", "-o", "P.PNG"}, nullptr},
+      {{"--keys", "", "--record", "r.APNG"}, nullptr},
       {{"--plot", "x", "-o", "-", "--printer", "-"},
-       "--output - and --printer - cannot both write to standard output"},
+       "--printer - and --output - cannot both write to standard output"},
+      {{"--keys", "", "--record", "-", "--dump", "-"},
+       "--dump - and --record - cannot both write to standard output"},
+      {{"--keys", "", "--record", "-"}, nullptr},
       {{"--plot", "x", "-o"}, "-o needs a value"},
       {{"--plot", "x", "-o", "a.png", "--output", "b.png"}, "--output is given twice"},
       {{"--zoom", "0"}, "--zoom: '0' is not a whole number from 1 to 8"},
@@ -224,22 +230,35 @@ TEST(CommandLineTest, UsageTextListsEveryOptionAndMachine) {
 }
 
 // The option table is the one list of options: --help shows each of them on
-// a line of its own, and the user's guide describes each.
-TEST(CommandLineTest, EveryOptionIsInTheHelpAndInTheGuide) {
+// a line of its own, and the user's guide and the man page describe each.
+TEST(CommandLineTest, EveryOptionIsInTheHelpTheGuideAndTheManPage) {
   std::ifstream guideFile(KURVO_SOURCE_DIR "/docs/host.md");
   ASSERT_TRUE(guideFile) << "docs/host.md";
   std::stringstream guide;
   guide << guideFile.rdbuf();
+  std::ifstream manFile(KURVO_SOURCE_DIR "/man/kurvo.1.in");
+  ASSERT_TRUE(manFile) << "man/kurvo.1.in";
+  std::stringstream man;
+  man << manFile.rdbuf();
   const std::string usage = UsageText();
   const std::vector<std::string> names = OptionNames();
   for (const std::string& name : names) {
-    // An option with a short alias stands behind it: "  -o, --output FILE".
-    const bool listed = usage.find("\n  " + name + " ") != std::string::npos ||
-                        usage.find(", " + name + " ") != std::string::npos;
-    EXPECT_TRUE(listed) << name;
+    // "  --name" or, after a short form, "  -n, --name".
+    const bool shown = usage.find("\n  " + name + " ") != std::string::npos ||
+                       usage.find(", " + name + " ") != std::string::npos;
+    EXPECT_TRUE(shown) << name;
     const bool described = guide.str().find("`" + name + " ") != std::string::npos ||
                            guide.str().find("`" + name + "`") != std::string::npos;
     EXPECT_TRUE(described) << name << " is not in docs/host.md";
+    // An option's heading in OPTIONS: ".BI \-\-name VALUE", ".B \-\-name" or,
+    // after its short form, ".BR \-n ", " \-\-name" (roff writes each '-' as
+    // "\-").
+    std::string roffName;
+    for (char c : name) roffName += c == '-' ? std::string("\\-") : std::string(1, c);
+    const bool inManPage = man.str().find("\n.BI " + roffName + " ") != std::string::npos ||
+                           man.str().find("\n.B " + roffName + "\n") != std::string::npos ||
+                           man.str().find("\", \" " + roffName + "\n") != std::string::npos;
+    EXPECT_TRUE(inManPage) << name << " is not in man/kurvo.1.in";
   }
 }
 

@@ -1,15 +1,30 @@
 #include "host/interactive_start.h"
 
+#include <cctype>
+
 #include "host/terminal_frontend.h"
 #include "host/window_frontend.h"
 
 namespace host {
+namespace {
+
+// "kurvo - VGA", "kurvo - EGA-MONO+CGA": the machine in the --machine
+// list's words.
+std::string WindowTitle(const std::string& machineList) {
+  std::string title = "kurvo - ";
+  for (char c : machineList)
+    title += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return title;
+}
+
+}  // namespace
 
 std::unique_ptr<Frontend> StartInteractiveFrontend(Session& session, const Options& options,
-                                                   std::string* error) {
+                                                   const WindowIcon& icon, std::string* error) {
   std::string windowError;
   if (options.screen != Options::Screen::kTerminal) {
-    std::unique_ptr<WindowFrontend> window = WindowFrontend::Open(session, &windowError);
+    std::unique_ptr<WindowFrontend> window =
+        WindowFrontend::Open(session, WindowTitle(options.machineList), icon, &windowError);
     if (window) return window;
     if (options.screen == Options::Screen::kWindow) {
       *error = "cannot open a window: " + windowError;

@@ -7,11 +7,13 @@
 
 #include "host/command_line.h"
 #include "host/frontend.h"
+#include "host/window_icon.h"
 
 namespace host {
 
-// Returns nullptr with a one-line reason when neither can be had.
+// Returns nullptr with a one-line reason when neither can be had. A window
+// wears the icon.
 std::unique_ptr<Frontend> StartInteractiveFrontend(Session& session, const Options& options,
-                                                   std::string* error);
+                                                   const WindowIcon& icon, std::string* error);
 
 }  // namespace host

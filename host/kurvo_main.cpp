@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "host/run_host.h"
+#include "host/window_icon.h"
 #include "shell/program_entry.h"
 
 int main(int argc, char** argv) {
@@ -13,6 +14,7 @@ int main(int argc, char** argv) {
   program.reportState = kurvo::ReportProgramState;
   program.compile = kurvo::RunCompileCommand;
   program.eval = kurvo::RunEvalCommand;
+  program.windowIcon = host::KurvoWindowIcon();
   std::vector<std::string> args(argv + 1, argv + argc);
   int code = host::RunHost(args, program, std::cout, std::cerr);
   std::cout.flush();

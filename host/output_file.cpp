@@ -57,14 +57,17 @@ OutputFile::~OutputFile() { Discard(); }
 bool OutputFile::Open(const std::string& path, std::string* error) {
   Discard();
   if (path == "-") {
-    // Standard output, written as it stands.
+    // A stream of its own on standard output, closed again at the commit.
+    const int fd = ::fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 0);
+    if (fd < 0) return Fail(error, errno);
+    file_ = ::fdopen(fd, "wb");
+    if (file_ == nullptr) {
+      const int openErrno = errno;
+      ::close(fd);
+      return Fail(error, openErrno);
+    }
     path_ = path;
-    const int fd = ::fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 3);
-    file_ = fd >= 0 ? ::fdopen(fd, "wb") : nullptr;
-    if (file_ != nullptr) return true;
-    const int openErrno = errno;
-    if (fd >= 0) ::close(fd);
-    return Fail(error, openErrno);
+    return true;
   }
   path_ = ResolveLink(path);
   struct stat info;

@@ -18,8 +18,8 @@ class OutputFile {
   // Starts the file. A regular file (new, or one that stands there already,
   // also through a symbolic link) is written under a temporary name in the
   // same folder; a device or a pipe (/dev/stdout) is written as it stands,
-  // as it cannot be replaced, and so is "-", standard output. False with
-  // the reason in *error.
+  // as it cannot be replaced; "-" is standard output. False with the reason
+  // in *error.
   bool Open(const std::string& path, std::string* error);
 
   // Where the bytes go; valid between a successful Open and Commit.

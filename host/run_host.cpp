@@ -22,19 +22,28 @@
 namespace host {
 namespace {
 
+constexpr const char kTryHelp[] = "Try 'kurvo --help' for more information.\n";
+
 // Every usage error is one line, with whatever it quotes of the command line
-// or a key script escaped so that it cannot steer the terminal.
+// or a key script escaped so that it cannot steer the terminal, and then the
+// line that points to --help.
 int UsageError(std::ostream& err, const std::string& message) {
-  err << "kurvo: " << PrintableText(message) << "\n";
+  err << "kurvo: " << PrintableText(message) << "\n" << kTryHelp;
   return kExitUsage;
 }
 
+std::string KeyScriptSource(const std::string& path) {
+  return path == "-" ? "the key script from standard input" : "the key script file " + path;
+}
+
 // Reads at most one byte past the longest script, so that an endless file
-// (/dev/zero) is refused rather than read until memory runs out.
+// (/dev/zero) is refused rather than read until memory runs out. "-" is
+// standard input.
 bool ReadKeyScriptFile(const std::string& path, std::string* text, std::string* error) {
-  std::FILE* file = std::fopen(path.c_str(), "rb");
+  const bool standardInput = path == "-";
+  std::FILE* file = standardInput ? stdin : std::fopen(path.c_str(), "rb");
   if (file == nullptr) {
-    *error = "cannot read the key script file " + path + ": " + std::strerror(errno);
+    *error = "cannot read " + KeyScriptSource(path) + ": " + std::strerror(errno);
     return false;
   }
   text->clear();
@@ -46,9 +55,9 @@ bool ReadKeyScriptFile(const std::string& path, std::string* text, std::string* 
   }
   bool failed = std::ferror(file) != 0;
   int savedErrno = errno;
-  std::fclose(file);
+  if (!standardInput) std::fclose(file);
   if (failed) {
-    *error = "cannot read the key script file " + path + ": " + std::strerror(savedErrno);
+    *error = "cannot read " + KeyScriptSource(path) + ": " + std::strerror(savedErrno);
     return false;
   }
   return true;
@@ -137,8 +146,7 @@ bool LoadKeyScript(const Options& options, KeyScript* script, std::string* error
     return false;
   }
   if (text.size() > kMostKeyScriptBytes) {
-    *error = (options.keys ? std::string("the key script")
-                           : "the key script file " + *options.keysFile) +
+    *error = (options.keys ? std::string("the key script") : KeyScriptSource(*options.keysFile)) +
              " is longer than " + std::to_string(kMostKeyScriptBytes >> 20) + " MiB";
     return false;
   }
@@ -174,7 +182,7 @@ int RunVirtualPc(const Options& options, const ProgramEntry& program, std::ostre
   if (options.record) session.StartRecording();
   std::unique_ptr<Frontend> frontend;
   if (interactive) {
-    frontend = StartInteractiveFrontend(session, options, &error);
+    frontend = StartInteractiveFrontend(session, options, program.windowIcon, &error);
     if (!frontend) return UsageError(err, error);
   } else {
     frontend = std::make_unique<HeadlessFrontend>(session, std::move(script), options.realtime,
@@ -247,6 +255,8 @@ int RunFormulaCommand(const Options& options, const ProgramEntry& program, std::
     returned = true;
   });
   PrintMessages(err, messages.str());
+  // The command's own usage error (an X that is not a number).
+  if (returned && code == kExitUsage) err << kTryHelp;
   return PrintOut(out, err, printed.str(), returned ? code : stop.exitCode);
 }
 
@@ -261,7 +271,10 @@ int RunHost(const std::vector<std::string>& args, const ProgramEntry& program, s
     case Options::Action::kHelp:
       return PrintOut(out, err, UsageText(), 0);
     case Options::Action::kVersion:
-      return PrintOut(out, err, std::string("kurvo ") + kKurvoVersion + "\n", 0);
+      return PrintOut(out, err,
+                      std::string("kurvo ") + kKurvoVersion + "\n" + kKurvoCopyright +
+                          "\nFree software under the MIT licence; there is no warranty.\n",
+                      0);
     case Options::Action::kCompile:
     case Options::Action::kEval:
       return RunFormulaCommand(options, program, out, err);

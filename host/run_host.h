@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "host/state_dump.h"
+#include "host/window_icon.h"
 
 namespace host {
 
@@ -22,6 +23,8 @@ struct ProgramEntry {
   std::function<int(int16_t scale, std::string_view text, const std::vector<std::string>& xs,
                     std::ostream& out, std::ostream& err)>
       eval;
+  // What a window shows as its icon; none when size is 0.
+  WindowIcon windowIcon;
 };
 
 // Exit codes of the host itself.

@@ -379,7 +379,10 @@ TEST_F(HostRunTest, UsageErrorsExitTwoBeforeAnythingRuns) {
     resets_ = 0;
     EXPECT_EQ(Run(c.args), kExitUsage) << c.message;
     EXPECT_EQ(err_.str().rfind(c.message, 0), 0u) << err_.str();
-    EXPECT_EQ(err_.str().find('\n'), err_.str().size() - 1) << "one line: " << err_.str();
+    // One line, then the line that points to --help.
+    const std::string tryHelp = "Try 'kurvo --help' for more information.\n";
+    EXPECT_EQ(err_.str().find('\n') + 1, err_.str().size() - tryHelp.size()) << err_.str();
+    EXPECT_TRUE(err_.str().ends_with(tryHelp)) << err_.str();
     EXPECT_EQ(resets_, 0) << c.message;
   }
 }
@@ -402,7 +405,9 @@ TEST_F(HostRunTest, HelpAndVersion) {
   EXPECT_EQ(Run({"--help"}), 0);
   EXPECT_EQ(out_.str().rfind("Usage: kurvo", 0), 0u);
   EXPECT_EQ(Run({"--version"}), 0);
-  EXPECT_EQ(out_.str(), "kurvo 1.0.0\n");
+  EXPECT_EQ(out_.str(),
+            "kurvo 1.0.0\nCopyright (c) 2026 The kurvo developers\n"
+            "Free software under the MIT licence; there is no warranty.\n");
   EXPECT_EQ(resets_, 0);
 }
 

@@ -99,6 +99,13 @@ KURVO_SDL_FUNCTION(int, SDL_SetWindowFullscreen, (SDL_Window * window, Uint32 fl
                    (window, flags), -1)
 KURVO_SDL_FUNCTION(void, SDL_SetWindowMinimumSize, (SDL_Window * window, int minW, int minH),
                    (window, minW, minH), (void)0)
+KURVO_SDL_FUNCTION(void, SDL_ShowWindow, (SDL_Window * window), (window), (void)0)
+KURVO_SDL_FUNCTION(void, SDL_SetWindowIcon, (SDL_Window * window, SDL_Surface* icon),
+                   (window, icon), (void)0)
+KURVO_SDL_FUNCTION(SDL_Surface*, SDL_CreateRGBSurfaceWithFormatFrom,
+                   (void* pixels, int width, int height, int depth, int pitch, Uint32 format),
+                   (pixels, width, height, depth, pitch, format), nullptr)
+KURVO_SDL_FUNCTION(void, SDL_FreeSurface, (SDL_Surface * surface), (surface), (void)0)
 
 KURVO_SDL_FUNCTION(SDL_Renderer*, SDL_CreateRenderer,
                    (SDL_Window * window, int index, Uint32 flags), (window, index, flags), nullptr)

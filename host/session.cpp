@@ -21,6 +21,11 @@ bool WriteWholeFile(const std::string& path, const std::string& text, std::strin
   return file.Commit(error);
 }
 
+// How a message names where an output went.
+std::string Destination(const std::string& path) {
+  return path == "-" ? "to standard output" : PrintableText(path);
+}
+
 }  // namespace
 
 Session::Session(std::unique_ptr<PrinterSink> printer, ProgramReport reportProgram,
@@ -39,7 +44,7 @@ bool Session::PrinterWrite(const uint8_t* data, std::size_t size) {
 void Session::WriteScreenshot(const platform::Machine& machine, const std::string& path) {
   std::string error;
   if (!host::WriteScreenshot(machine, path, imageShape_, &error)) {
-    err_ << "kurvo: cannot write the screenshot " << PrintableText(path) << ": " << error << "\n";
+    err_ << "kurvo: cannot write the screenshot " << Destination(path) << ": " << error << "\n";
     outputFailed_ = true;
   }
 }
@@ -50,7 +55,7 @@ void Session::WriteRecording(const platform::Machine& machine, const std::string
   recording_->Capture(machine, endMilliseconds);
   std::string error;
   if (!recording_->Write(path, endMilliseconds, lastMilliseconds, &error)) {
-    err_ << "kurvo: cannot write the recording " << PrintableText(path) << ": " << error << "\n";
+    err_ << "kurvo: cannot write the recording " << Destination(path) << ": " << error << "\n";
     outputFailed_ = true;
   }
 }
@@ -63,7 +68,7 @@ void Session::WriteDump(platform::Machine& machine, const std::string& path, Dum
   facts.printerBytes = printerBytes_;
   std::string error;
   if (!WriteWholeFile(path, MakeStateDump(machine, facts, reportProgram_), &error)) {
-    err_ << "kurvo: cannot write the state dump " << PrintableText(path) << ": " << error << "\n";
+    err_ << "kurvo: cannot write the state dump " << Destination(path) << ": " << error << "\n";
     outputFailed_ = true;
   }
 }

@@ -26,9 +26,22 @@ bool Given(const char* variable) {
   return value != nullptr && *value != '\0';
 }
 
+// A window without its icon is still a window: a failure here is let be.
+void SetIcon(SDL_Window* window, const WindowIcon& icon) {
+  if (icon.size <= 0 || icon.rgb == nullptr) return;
+  // SDL only reads the pixels, copying them into the icon it keeps.
+  SDL_Surface* surface =
+      SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(icon.rgb), icon.size, icon.size, 24,
+                                         icon.size * 3, SDL_PIXELFORMAT_RGB24);
+  if (surface == nullptr) return;
+  SDL_SetWindowIcon(window, surface);
+  SDL_FreeSurface(surface);
+}
+
 }  // namespace
 
-std::unique_ptr<WindowFrontend> WindowFrontend::Open(Session& session, std::string* error) {
+std::unique_ptr<WindowFrontend> WindowFrontend::Open(Session& session, const std::string& title,
+                                                     const WindowIcon& icon, std::string* error) {
   // Without a desktop session there is no window to open. SDL could still
   // take over a Linux console's graphics card, but its keys would then need
   // the input devices, which a user may not be allowed to read, leaving a
@@ -62,8 +75,11 @@ std::unique_ptr<WindowFrontend> WindowFrontend::Open(Session& session, std::stri
       height -= 48;
     }
   }
-  frontend->window_ = SDL_CreateWindow("kurvo", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                       width, height, SDL_WINDOW_RESIZABLE);
+  // Hidden until its renderer is ready: SDL makes the window again for a GL
+  // renderer, and a window shown at once would appear, vanish and appear.
+  frontend->window_ =
+      SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
+                       SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN);
   if (frontend->window_ == nullptr) {
     *error = SDL_GetError();
     return nullptr;  // the destructor closes SDL again
@@ -77,6 +93,8 @@ std::unique_ptr<WindowFrontend> WindowFrontend::Open(Session& session, std::stri
     *error = SDL_GetError();
     return nullptr;
   }
+  SetIcon(frontend->window_, icon);
+  SDL_ShowWindow(frontend->window_);
   WatchX11Window(frontend->window_);
   SDL_StartTextInput();
   return frontend;

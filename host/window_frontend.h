@@ -10,14 +10,16 @@
 #include <string>
 
 #include "host/interactive_frontend.h"
+#include "host/window_icon.h"
 
 namespace host {
 
 class WindowFrontend : public InteractiveFrontend {
  public:
-  // Opens the window. Returns nullptr with the reason when there is no
-  // display to open it on.
-  static std::unique_ptr<WindowFrontend> Open(Session& session, std::string* error);
+  // Opens the window with its title and icon (none when its size is 0).
+  // Returns nullptr with the reason when there is no display to open it on.
+  static std::unique_ptr<WindowFrontend> Open(Session& session, const std::string& title,
+                                              const WindowIcon& icon, std::string* error);
   ~WindowFrontend() override;
 
   void Finish(platform::Machine& machine, const platform::MachineStop& stop) override;

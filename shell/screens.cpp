@@ -66,9 +66,9 @@ void WriteHelpText() {
   WriteLine("       \"Alt-L\" - To set the display coLor.");
   WriteLine("       \"Alt-O\" - To print Out graph (9 pin printer req'd)");
   WriteLine("       \"Alt-Q\" - To Quit.\r\n");
-  WriteLine("Functions are compiled before plotting.   Free software; see the");
-  WriteLine("README for the licence and for how to build and run it.\r\n");
-  platform::WriteText("Questions, bug reports and contact details: see the README.");
+  WriteLine("Functions are compiled before plotting.   Free software under the");
+  WriteLine("MIT licence (LICENSE); the README tells how to build and run it.\r\n");
+  platform::WriteText("Bug reports and questions go to the project's issue tracker.");
 }
 
 // Rows 5 to 18 of the closing screen, from column 11; at most 67 columns.

@@ -68,9 +68,18 @@ void ExpectOnePrintableLine(const std::string& message, const std::string& where
       << where << ": control byte " << control << " in " << (Start(message));
 }
 
+constexpr char kTryHelp[] = "Try 'kurvo --help' for more information.\n";
+
+// A usage error's message without the line after it that points to --help;
+// a message without that line is marked so that no check passes on it.
+std::string WithoutTryHelp(const std::string& message) {
+  if (!message.ends_with(kTryHelp)) return message + "<no Try line>";
+  return message.substr(0, message.size() - std::string(kTryHelp).size());
+}
+
 // --- the command line alone ---
 
-TEST_F(KurvoTest, UsageErrorsAreOneLineAndExitTwo) {
+TEST_F(KurvoTest, UsageErrorsNameWhatIsWrongPointToTheHelpAndExitTwo) {
   struct Case {
     std::vector<std::string> args;
     std::vector<std::string> named;  // what the message must name
@@ -93,7 +102,8 @@ TEST_F(KurvoTest, UsageErrorsAreOneLineAndExitTwo) {
     std::string where = c.args.empty() ? "(no arguments)" : c.args[0];
     EXPECT_EQ(result.exitCode, 2) << where << ": " << result.err;
     EXPECT_EQ(result.err.rfind("kurvo: ", 0), 0u) << where << ": " << result.err;
-    EXPECT_EQ(result.err.find('\n'), result.err.size() - 1) << where << ": " << result.err;
+    const std::string message = WithoutTryHelp(result.err);
+    EXPECT_EQ(message.find('\n'), message.size() - 1) << where << ": " << result.err;
     for (const std::string& name : c.named) {
       EXPECT_NE(result.err.find(name), std::string::npos) << where << ": " << result.err;
     }
@@ -115,11 +125,13 @@ TEST_F(KurvoTest, KeyScriptFilesOverOneMebibyteAreRefused) {
   const Case cases[] = {
       {"/dev/zero", "kurvo: the key script file /dev/zero is longer than 1 MiB\n"},
       {"over.keys", "kurvo: the key script file over.keys is longer than 1 MiB\n"},
+      {"-", "kurvo: the key script from standard input is longer than 1 MiB\n"},
   };
   for (const Case& c : cases) {
-    ProcessResult result = Run({"--keys-file", c.file, "--dump", "d.json"});
+    ProcessResult result = RunKurvoProcess({"--keys-file", c.file, "--dump", "d.json"}, dir_.path(),
+                                           "", File("over.keys"));
     EXPECT_EQ(result.exitCode, 2) << c.file;
-    EXPECT_EQ(result.err, c.message);
+    EXPECT_EQ(result.err, c.message + kTryHelp);
     EXPECT_FALSE(host_testing::FileExists(File("d.json"))) << c.file;
   }
 }
@@ -161,7 +173,7 @@ TEST_F(KurvoTest, MessagesQuoteInputShortAndEscaped) {
   for (const Case& c : cases) {
     ProcessResult result = Run(c.args);
     EXPECT_EQ(result.exitCode, c.exitCode) << c.named << ": " << Start(result.err);
-    ExpectOnePrintableLine(result.err, c.named);
+    ExpectOnePrintableLine(c.exitCode == 2 ? WithoutTryHelp(result.err) : result.err, c.named);
     EXPECT_NE(result.err.find(c.named), std::string::npos) << (Start(result.err));
   }
 }
@@ -191,7 +203,8 @@ TEST_F(KurvoTest, FormulasLongerThanTheFunctionLineAreUsageErrors) {
     EXPECT_EQ(result.exitCode, 2) << command << ": " << result.out;
     EXPECT_EQ(result.err, std::string("kurvo: ") + command +
                               ": the formula has 257 characters, but the function line holds "
-                              "255\n");
+                              "255\n" +
+                              kTryHelp);
     EXPECT_EQ(result.out, "") << command;
   }
 }
@@ -253,14 +266,84 @@ TEST_F(KurvoTest, HelpAndVersion) {
   ProcessResult help = Run({"--help"});
   EXPECT_EQ(help.exitCode, 0);
   EXPECT_EQ(help.out.rfind("Usage: kurvo", 0), 0u) << help.out;
+  // Where the manual and the documentation are.
+  EXPECT_NE(help.out.find("The manual: man kurvo."), std::string::npos) << help.out;
+  EXPECT_NE(help.out.find(KURVO_DOC_DIR), std::string::npos) << help.out;
   for (const char* option : {"--machine", "--keys-file", "--screenshot", "--dump", "--printer",
                              "--trace-ports", "--realtime", "--compile", "--eval", "--scale"}) {
     EXPECT_NE(help.out.find(option), std::string::npos) << option;
   }
   ProcessResult version = Run({"--version"});
   EXPECT_EQ(version.exitCode, 0);
-  EXPECT_EQ(version.out, "kurvo 1.0.0\n");
+  EXPECT_EQ(version.out,
+            "kurvo 1.0.0\nCopyright (c) 2026 The kurvo developers\n"
+            "Free software under the MIT licence; there is no warranty.\n");
   EXPECT_EQ(version.err, "");
+}
+
+// The conventions of the command line: usage errors point to --help, short
+// forms of --help and --version, a copyright and licence in --version, "-"
+// for standard input and output, screenshots only under a PNG name.
+TEST_F(KurvoTest, CommandLineConventions) {
+  host_testing::WriteFile(File("keys.txt"), "Enter Alt-Q Enter");
+  const std::string png = "\x89PNG\r\n\x1a\n";
+  struct Case {
+    std::vector<std::string> args;
+    std::string input;     // a file in the test's folder for standard input, or ""
+    std::string errStart;  // of the error stream
+    int exitCode;
+    std::string outStart;  // of standard output
+  };
+  const Case cases[] = {
+      {{"-h"}, "", "", 0, "Usage: kurvo [OPTION]..."},
+      {{"-V"}, "", "", 0, "kurvo 1.0.0\nCopyright (c) 2026 The kurvo developers\nFree software"},
+      {{"--bogus"}, "", "kurvo: unknown option '--bogus'\n", 2, ""},
+      {{"-x"}, "", "kurvo: unknown option '-x'\n", 2, ""},
+      {{"-h", "--bogus"}, "", "", 0, "Usage: kurvo"},  // --help answers whatever follows
+      {{"--keys", "Bogus"}, "", "kurvo: key script token 1 'Bogus'", 2, ""},
+      {{"--eval", "x", "one"}, "", "kurvo: ", 2, ""},
+      {{"--keys", "", "--screenshot", "plot.jpg"},
+       "",
+       "kurvo: --screenshot: 'plot.jpg' does not end in .png (screenshots are PNG files)\n",
+       2,
+       ""},
+      {{"--keys", "", "--screenshot", "plot"}, "", "kurvo: --screenshot: 'plot' does not", 2, ""},
+      {{"--keys", "", "--screenshot", ".png.txt"}, "", "kurvo: --screenshot: '.png.txt'", 2, ""},
+      {{"--keys", "", "--screenshot", "PLOT.PNG"}, "", "", 0, ""},
+      {{"--keys", "", "--screenshot", "-"}, "", "", 0, png},
+      {{"--keys", "", "--dump", "-"}, "", "", 0, "{"},
+      {{"--keys-file", "-", "--dump", "-"}, "keys.txt", "", 0, "{"},
+      {{"--keys", "", "--screenshot", "-", "--dump", "-"},
+       "",
+       "kurvo: --screenshot - and --dump - cannot both write to standard output\n",
+       2,
+       ""},
+      {{"--keys", "", "--dump", "-", "--printer", "-"},
+       "",
+       "kurvo: --dump - and --printer - cannot both write to standard output\n",
+       2,
+       ""},
+  };
+  for (const Case& c : cases) {
+    std::string where;
+    for (const std::string& arg : c.args) where += arg + " ";
+    ProcessResult result =
+        RunKurvoProcess(c.args, dir_.path(), "", c.input.empty() ? "" : File(c.input));
+    EXPECT_EQ(result.exitCode, c.exitCode) << where << ": " << Start(result.err);
+    EXPECT_EQ(result.err.rfind(c.errStart, 0), 0u) << where << ": " << Start(result.err);
+    if (c.exitCode == 2) {
+      EXPECT_TRUE(result.err.ends_with(kTryHelp)) << where << ": " << Start(result.err);
+    } else {
+      EXPECT_EQ(result.err, "") << where;
+    }
+    if (c.outStart.empty()) {
+      EXPECT_EQ(result.out, "") << where;
+    } else {
+      EXPECT_EQ(result.out.rfind(c.outStart, 0), 0u) << where << ": " << Start(result.out);
+    }
+  }
+  // A refused screenshot name is not written; PLOT.PNG is.
+  EXPECT_EQ(Names(), (std::set<std::string>{"PLOT.PNG", "keys.txt"}));
 }
 
 TEST_F(KurvoTest, BadScriptStopsBeforeAnyOutputIsWritten) {

@@ -15,7 +15,7 @@ extern char** environ;
 namespace kurvo_tests {
 
 ProcessResult RunKurvoProcess(const std::vector<std::string>& args, const std::string& workDir,
-                              const std::string& stdoutPath) {
+                              const std::string& stdoutPath, const std::string& stdinPath) {
   ProcessResult result;
   host_testing::TempDir capture;
   std::string outPath = stdoutPath.empty() ? capture.File("out") : stdoutPath;
@@ -29,7 +29,8 @@ ProcessResult RunKurvoProcess(const std::vector<std::string>& args, const std::s
 
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 0, stdinPath.empty() ? "/dev/null" : stdinPath.c_str(),
+                                   O_RDONLY, 0);
   posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                    0644);
   posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,

@@ -13,9 +13,11 @@ struct ProcessResult {
 };
 
 // Runs kurvo with the arguments, in the directory workDir, with standard
-// input empty. Standard output goes to stdoutPath when one is given (out is
-// then empty), else it is captured.
+// input read from stdinPath when one is given, else empty. Standard output
+// goes to stdoutPath when one is given (out is then empty), else it is
+// captured.
 ProcessResult RunKurvoProcess(const std::vector<std::string>& args, const std::string& workDir,
-                              const std::string& stdoutPath = "");
+                              const std::string& stdoutPath = "",
+                              const std::string& stdinPath = "");
 
 }  // namespace kurvo_tests

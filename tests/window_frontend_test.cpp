@@ -8,6 +8,7 @@
 #include <cmath>
 #include <iostream>
 #include <map>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -74,11 +75,11 @@ class WindowFrontendTest : public ::testing::Test {
   }
 
   // Starts kurvo in the test's folder, with its error stream in err.txt,
-  // and waits until its window shows the first picture. Only then is it
-  // the window for good: SDL may make the window a second time when it
-  // sets up a GL renderer, and a window found before that, given the
-  // focus, keys and closing, is gone.
+  // and waits until its window shows the first picture. The map watch
+  // starts before kurvo, so it sees every window kurvo shows.
   void StartKurvo(const std::vector<std::string>& args) {
+    mapWatch_ = std::make_unique<MapWatch>(display_);
+    ASSERT_TRUE(mapWatch_->watching());
     ChildSetup setup;
     setup.args = {KURVO_BINARY};
     setup.args.insert(setup.args.end(), args.begin(), args.end());
@@ -88,21 +89,21 @@ class WindowFrontendTest : public ::testing::Test {
     setup.stderrPath = dir_.File("err.txt");
     ASSERT_TRUE(kurvo_.Start(setup));
     bool ended = false;
-    ASSERT_TRUE(
-        WaitUntil(60000,
-                  [&] {
-                    ended = kurvo_.Wait(0) != -1;
-                    if (ended) return true;
-                    std::istringstream found(Xdotool({"search", "--name", "^kurvo$"}).value_or(""));
-                    std::string window;
-                    while (std::getline(found, window)) {
-                      if (WindowShowsPicture(display_, std::stoul(window))) {
-                        window_ = window;
-                        return true;
-                      }
-                    }
-                    return false;
-                  }))
+    ASSERT_TRUE(WaitUntil(
+        60000,
+        [&] {
+          ended = kurvo_.Wait(0) != -1;
+          if (ended) return true;
+          std::istringstream found(Xdotool({"search", "--name", "^kurvo - "}).value_or(""));
+          std::string window;
+          while (std::getline(found, window)) {
+            if (WindowShowsPicture(display_, std::stoul(window))) {
+              window_ = window;
+              return true;
+            }
+          }
+          return false;
+        }))
         << "no kurvo window: " << Err();
     ASSERT_FALSE(ended) << "kurvo ended: " << Err();
   }
@@ -156,6 +157,7 @@ class WindowFrontendTest : public ::testing::Test {
   host_testing::TempDir dir_;
   Child kurvo_;
   std::string window_;
+  std::unique_ptr<MapWatch> mapWatch_;
 };
 
 uint32_t MostCommonColour(const RgbImage& image, uint32_t except) {
@@ -268,6 +270,36 @@ TEST_F(WindowFrontendTest, TypedFormulaIsPlottedAndClosingTheWindowEndsTheRun) {
   EXPECT_GT(onCurve, columns * 95 / 100) << onCurve << " of " << columns;
 }
 
+// The window is shown once, ready to draw (SDL makes the window again for
+// a GL renderer: made visible at once, the desktop would show it, take it
+// away and show it again), with the machine in its title and the icon
+// drawn from kurvo's screen at build time.
+TEST_F(WindowFrontendTest, TheWindowAppearsOnceNamingTheMachineWithKurvosIcon) {
+  ASSERT_NO_FATAL_FAILURE(StartKurvo({"--machine", "ega"}));
+  const unsigned long window = std::stoul(window_);
+  EXPECT_EQ(mapWatch_->TopLevelMaps(), 1);
+  EXPECT_EQ(WindowTitle(display_, window), "kurvo - EGA");
+
+  WindowIconPicture icon;
+  ASSERT_TRUE(ReadWindowIcon(display_, window, &icon));
+  RgbImage drawn;
+  std::string error;
+  ASSERT_TRUE(ReadPngRgb(KURVO_ICON_DIR "/64x64/apps/kurvo.png", &drawn, &error)) << error;
+  ASSERT_EQ(icon.width, drawn.width);
+  ASSERT_EQ(icon.height, drawn.height);
+  int differing = 0;
+  for (int y = 0; y < drawn.height; ++y) {
+    for (int x = 0; x < drawn.width; ++x) {
+      differing += icon.pixels[static_cast<std::size_t>(y) * icon.width + x] != drawn.At(x, y);
+    }
+  }
+  EXPECT_EQ(differing, 0);
+
+  ASSERT_TRUE(SendDeleteWindow(display_, window));
+  EXPECT_EQ(kurvo_.Wait(30000), 0) << Err();
+  EXPECT_EQ(mapWatch_->TopLevelMaps(), 1);
+}
+
 // Another client destroying the window (as a window manager's "kill" or
 // a script may) ends the run as closing it does, without Xlib's error
 // report.
@@ -318,7 +350,10 @@ TEST(InteractiveStartTest, WithoutAScreenItIsAUsageError) {
     const std::string err = host_testing::ReadFile(setup.stderrPath);
     EXPECT_EQ(err.rfind(c.start, 0), 0u) << err;
     for (const char* part : c.naming) EXPECT_NE(err.find(part), std::string::npos) << err;
-    EXPECT_EQ(err.find('\n'), err.size() - 1) << "one line: " << err;
+    // One line, then the line that points to --help.
+    const std::string tryHelp = "Try 'kurvo --help' for more information.\n";
+    EXPECT_TRUE(err.ends_with(tryHelp)) << err;
+    EXPECT_EQ(err.find('\n') + 1, err.size() - tryHelp.size()) << err;
   }
 }
 

@@ -1,5 +1,6 @@
 #include "tests/x_window.h"
 
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
@@ -69,6 +70,92 @@ bool WindowShowsPicture(const std::string& display, unsigned long window) {
     XDestroyImage(image);
     return drawn;
   });
+}
+
+std::string WindowTitle(const std::string& display, unsigned long window) {
+  std::string title;
+  Succeeds(display, [&](Display* x) {
+    Atom type = None;
+    int format = 0;
+    unsigned long items = 0;
+    unsigned long left = 0;
+    unsigned char* data = nullptr;
+    const Atom netWmName = XInternAtom(x, "_NET_WM_NAME", False);
+    if (XGetWindowProperty(x, window, netWmName, 0, 1024, False, AnyPropertyType, &type, &format,
+                           &items, &left, &data) == Success &&
+        data != nullptr && format == 8) {
+      title.assign(reinterpret_cast<char*>(data), items);
+    }
+    if (data != nullptr) XFree(data);
+    if (title.empty()) {
+      char* name = nullptr;
+      if (XFetchName(x, window, &name) != 0 && name != nullptr) {
+        title = name;
+        XFree(name);
+      }
+    }
+    return true;
+  });
+  return title;
+}
+
+bool ReadWindowIcon(const std::string& display, unsigned long window, WindowIconPicture* icon) {
+  *icon = {};
+  return Succeeds(display, [&](Display* x) {
+    Atom type = None;
+    int format = 0;
+    unsigned long items = 0;
+    unsigned long left = 0;
+    unsigned char* data = nullptr;
+    const Atom netWmIcon = XInternAtom(x, "_NET_WM_ICON", False);
+    const bool got = XGetWindowProperty(x, window, netWmIcon, 0, 1L << 20, False, XA_CARDINAL,
+                                        &type, &format, &items, &left, &data) == Success &&
+                     data != nullptr && format == 32 && items >= 2;
+    if (got) {
+      // Format 32 comes as longs: width, height, then ARGB pixels.
+      const long* values = reinterpret_cast<const long*>(data);
+      const unsigned long width = static_cast<unsigned long>(values[0]);
+      const unsigned long height = static_cast<unsigned long>(values[1]);
+      if (width > 0 && height > 0 && width * height <= items - 2) {
+        icon->width = static_cast<int>(width);
+        icon->height = static_cast<int>(height);
+        for (unsigned long i = 0; i < width * height; ++i) {
+          icon->pixels.push_back(static_cast<uint32_t>(values[2 + i]) & 0xFFFFFFu);
+        }
+      }
+    }
+    if (data != nullptr) XFree(data);
+    return icon->width > 0;
+  });
+}
+
+struct MapWatch::Connection {
+  Display* x = nullptr;
+};
+
+MapWatch::MapWatch(const std::string& display) : connection_(new Connection) {
+  connection_->x = XOpenDisplay(display.c_str());
+  if (connection_->x == nullptr) return;
+  XSelectInput(connection_->x, DefaultRootWindow(connection_->x), SubstructureNotifyMask);
+  XSync(connection_->x, False);
+}
+
+MapWatch::~MapWatch() {
+  if (connection_->x != nullptr) XCloseDisplay(connection_->x);
+}
+
+bool MapWatch::watching() const { return connection_->x != nullptr; }
+
+int MapWatch::TopLevelMaps() {
+  Display* x = connection_->x;
+  if (x == nullptr) return -1;
+  XSync(x, False);
+  while (XPending(x) > 0) {
+    XEvent event;
+    XNextEvent(x, &event);
+    if (event.type == MapNotify && !event.xmap.override_redirect) ++maps_;
+  }
+  return maps_;
 }
 
 }  // namespace kurvo_tests

@@ -4,7 +4,10 @@
 // that Xlib's macros meet no other header.
 #pragma once
 
+#include <cstdint>
+#include <memory>
 #include <string>
+#include <vector>
 
 namespace kurvo_tests {
 
@@ -14,5 +17,39 @@ bool DestroyWindow(const std::string& display, unsigned long window);
 // True when the window is mapped and something not black has been drawn
 // in it.
 bool WindowShowsPicture(const std::string& display, unsigned long window);
+// The window's title as the desktop shows it (_NET_WM_NAME, else WM_NAME);
+// empty when it has none or is gone.
+std::string WindowTitle(const std::string& display, unsigned long window);
+
+// The window's icon as the desktop takes it (_NET_WM_ICON): the first
+// picture, one 0xRRGGBB value a pixel (alpha left out), rows top first.
+struct WindowIconPicture {
+  int width = 0;
+  int height = 0;
+  std::vector<uint32_t> pixels;
+};
+bool ReadWindowIcon(const std::string& display, unsigned long window, WindowIconPicture* icon);
+
+// Watches the screen for top-level windows being mapped (shown), from the
+// moment it is made: every map, even of a window that is gone again by the
+// time the watch is asked, is counted. Without a window manager (as on the
+// tests' Xvfb) every top-level window is a child of the root window.
+class MapWatch {
+ public:
+  explicit MapWatch(const std::string& display);
+  ~MapWatch();
+  MapWatch(const MapWatch&) = delete;
+  MapWatch& operator=(const MapWatch&) = delete;
+
+  bool watching() const;
+  // The maps seen so far of windows that a window manager would manage
+  // (not override-redirect ones such as menus).
+  int TopLevelMaps();
+
+ private:
+  struct Connection;
+  std::unique_ptr<Connection> connection_;
+  int maps_ = 0;
+};
 
 }  // namespace kurvo_tests

@@ -32,7 +32,7 @@ const char* const kHelpLines[] = {
 };
 
 const char kNoticeLine[] =
-    "tikrfix " TIKRFIX_VERSION " - part of the kurvo suite; see docs/tikrfix.md";
+    "tikrfix " TIKRFIX_VERSION " - part of the kurvo suite, MIT licence; see tikrfix(1)";
 
 void ShowHelp() {
   ClearScreen();

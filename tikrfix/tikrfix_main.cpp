@@ -1,12 +1,19 @@
 // tikrfix: the portfolio symbol changer of the kurvo suite.
 #include <csignal>
+#include <iostream>
+#include <string>
+#include <vector>
 
 #include "platform/exit.h"
 #include "platform/machine.h"
+#include "tikrfix/arguments.h"
 #include "tikrfix/terminal_console.h"
 #include "tikrfix/tikrfix.h"
 
-int main() {
+int main(int argc, char** argv) {
+  const int answered = tikrfix::AnswerArguments(std::vector<std::string>(argv + 1, argv + argc),
+                                                std::cout, std::cerr);
+  if (answered >= 0) return answered;
   // A closed output pipe is a failed console write, reported as such,
   // rather than a silent death by signal.
   std::signal(SIGPIPE, SIG_IGN);

@@ -149,6 +149,41 @@ class TikrfixProgramTest : public ::testing::Test {
     return result;
   }
 
+  // Runs tikrfix with the arguments and `input` on its standard input, its
+  // standard output and error captured apart.
+  struct ArgumentsRun {
+    int exitCode = -1;
+    std::string out;
+    std::string err;
+  };
+  ArgumentsRun RunWithArguments(const std::vector<std::string>& args,
+                                const std::string& input) const {
+    ArgumentsRun result;
+    const std::string in = PathOf("stdin"), out = PathOf("stdout"), err = PathOf("stderr");
+    WriteFile("stdin", input);
+    pid_t pid = ::fork();
+    if (pid == 0) {
+      if (::chdir(dir_.c_str()) != 0) ::_exit(126);
+      const int fds[] = {::open(in.c_str(), O_RDONLY),
+                         ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600),
+                         ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600)};
+      for (int fd = 0; fd < 3; ++fd) {
+        if (fds[fd] < 0 || ::dup2(fds[fd], fd) < 0) ::_exit(125);
+      }
+      std::vector<char*> argv = {const_cast<char*>("tikrfix")};
+      for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+      argv.push_back(nullptr);
+      ::execv(TIKRFIX_BINARY, argv.data());
+      ::_exit(127);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    result.out = ReadFile("stdout");
+    result.err = ReadFile("stderr");
+    return result;
+  }
+
   // The dialogue after the help text and the notice line.
   static std::string Dialogue(const std::string& output) {
     if (output.compare(0, sizeof kHelp - 1, kHelp) != 0) return "<no help text>" + output;
@@ -243,6 +278,43 @@ TEST_F(TikrfixProgramTest, DialogueAndChangesFollowTheAnswers) {
     EXPECT_EQ(run.exitCode, 0) << c.what;
     EXPECT_EQ(Dialogue(run.output), c.dialogue) << c.what;
     EXPECT_EQ(ReadFile("TEST.DAT"), MakePortfolio(c.after) + c.tail) << c.what;
+  }
+}
+
+// --help and --version answer without the dialogue; any other argument is
+// a usage error. In no case is the portfolio touched.
+TEST_F(TikrfixProgramTest, HelpAndVersionAnswerAndOtherArgumentsAreUsageErrors) {
+  const std::string portfolio = MakePortfolio({kAbc, kXyz});
+  WriteFile("TEST.DAT", portfolio);
+  const std::string tryHelp = "Try 'tikrfix --help' for more information.\n";
+  struct Case {
+    std::vector<std::string> args;
+    std::string outStart;
+    std::string err;
+    int exitCode;
+  };
+  const Case cases[] = {
+      {{"--help"}, "Usage: tikrfix [--help | --version]\n", "", 0},
+      {{"--version"}, "tikrfix 1.0.0\nCopyright (c) 2026 The kurvo developers\n", "", 0},
+      {{"TEST.DAT"}, "", "tikrfix: unexpected argument 'TEST.DAT'\n" + tryHelp, 2},
+      {{"--bogus"}, "", "tikrfix: unknown option '--bogus'\n" + tryHelp, 2},
+      {{"-h"}, "", "tikrfix: unknown option '-h'\n" + tryHelp, 2},
+      {{"--version", "--help"},
+       "",
+       "tikrfix: --version goes alone, without '--help'\n" + tryHelp,
+       2},
+  };
+  for (const Case& c : cases) {
+    const ArgumentsRun run = RunWithArguments(c.args, "TEST.DAT\nabc\nxyz\nn");
+    EXPECT_EQ(run.exitCode, c.exitCode) << c.args[0] << ": " << run.err;
+    EXPECT_EQ(run.err, c.err) << c.args[0];
+    if (c.outStart.empty()) {
+      EXPECT_EQ(run.out, "") << c.args[0];
+    } else {
+      EXPECT_EQ(run.out.rfind(c.outStart, 0), 0u) << c.args[0] << ": " << run.out;
+    }
+    EXPECT_EQ(run.out.find("Portfolio File"), std::string::npos) << c.args[0];
+    EXPECT_EQ(ReadFile("TEST.DAT"), portfolio) << c.args[0];
   }
 }
 

@@ -13,7 +13,8 @@
 namespace host {
 
 std::unique_ptr<Frontend> StartInteractiveFrontend(Session& session, const Options& options,
-                                                   std::string* error) {
+                                                   const WindowIcon& icon, std::string* error) {
+  (void)icon;  // the page has its own
   if (options.screen == Options::Screen::kTerminal) {
     *error = "a web page has no terminal";
     return nullptr;
