@@ -28,10 +28,12 @@ bool PlainOrAbsent(const std::optional<std::string>& path) {
 // Only headless runs whose every file is a plain name in the private folder.
 bool SafeToRun(const host::Options& options) {
   if (options.action != host::Options::Action::kRun) return true;
-  if (!options.keys && !options.keysFile) return false;  // a window or the terminal
-  if (options.realtime || options.printer == "-") return false;
+  // Without a key script or --plot: a window or the terminal.
+  if (!options.keys && !options.keysFile && options.plots.empty()) return false;
+  if (options.realtime || options.printer == "-" || options.output == "-") return false;
   if (!PlainOrAbsent(options.keysFile) || !PlainOrAbsent(options.screenshot) ||
-      !PlainOrAbsent(options.dump) || !PlainOrAbsent(options.printer)) {
+      !PlainOrAbsent(options.dump) || !PlainOrAbsent(options.printer) ||
+      !PlainOrAbsent(options.output) || !PlainOrAbsent(options.record)) {
     return false;
   }
   if (!options.keys) return true;
@@ -40,7 +42,9 @@ bool SafeToRun(const host::Options& options) {
   if (!host::ParseKeyScript(*options.keys, &script, &error)) return true;  // a usage error
   if (script.steps.size() > kMostKeys) return false;
   for (const host::ScriptStep& step : script.steps) {
-    if (step.kind != host::ScriptStep::Kind::kKey && !fuzz::IsPlainName(step.path)) return false;
+    const bool output = step.kind == host::ScriptStep::Kind::kSnapshot ||
+                        step.kind == host::ScriptStep::Kind::kDump;
+    if (output && !fuzz::IsPlainName(step.path)) return false;
   }
   return true;
 }

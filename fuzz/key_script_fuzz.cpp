@@ -44,6 +44,9 @@ std::string Rewritten(const host::KeyScript& script) {
       case host::ScriptStep::Kind::kDump:
         text += "dump:" + Quoted(step.path) + "\t";
         break;
+      case host::ScriptStep::Kind::kWait:
+        text += "WAIT:" + std::to_string(step.milliseconds) + " ";
+        break;
     }
   }
   return text;
@@ -65,7 +68,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   for (const host::ScriptStep& step : script.steps) {
     if (step.token < lastToken || step.token < 1) Fail(text, "steps out of token order");
     lastToken = step.token;
-    if (step.kind != host::ScriptStep::Kind::kKey && step.path.empty()) Fail(text, "no file");
+    const bool output = step.kind == host::ScriptStep::Kind::kSnapshot ||
+                        step.kind == host::ScriptStep::Kind::kDump;
+    if (output && step.path.empty()) Fail(text, "no file");
   }
   const std::string again = Rewritten(script);
   host::KeyScript reparsed;
@@ -77,7 +82,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     const host::ScriptStep& a = script.steps[i];
     const host::ScriptStep& b = reparsed.steps[i];
     if (a.kind != b.kind || a.keyWord != b.keyWord || a.testsBefore != b.testsBefore ||
-        a.path != b.path) {
+        a.path != b.path || a.milliseconds != b.milliseconds) {
       Fail(text, "step " + std::to_string(i + 1) + " differs when written out: " + again);
     }
   }

@@ -17,6 +17,7 @@ struct Reading {
   bool eval = false;
   bool scale = false;
   bool machineGiven = false;
+  bool frameMillisecondsGiven = false;
   // The arguments after the one being handled (for --eval's Xs).
   std::span<const std::string> rest;
   // Set by a handler: the arguments after this one are not options.
@@ -48,11 +49,15 @@ struct OptionRow {
   Handler handle;
   // More --help lines made when the text is (the machine names), or null.
   std::string (*moreHelp)() = nullptr;
+  // It may be given more than once (each value counts).
+  bool repeats = false;
 };
 
 // The program's function line holds this many characters; a longer
 // formula would be cut there and its rest never compiled.
 constexpr std::size_t kFunctionLineLength = 255;
+// The function line editor takes at most this many typed characters.
+constexpr std::size_t kEditorLength = 252;
 
 // --help: the option column, then the help lines from this column on.
 constexpr std::size_t kHelpColumn = 23;
@@ -108,10 +113,18 @@ bool SetKeysFile(Reading& reading, const std::string& value, std::string*) {
 
 // Screenshots are PNG files: a name ending otherwise would get PNG bytes
 // under another kind's name. "-" is standard output.
+// Whether a file name ends in `ending` (lower case), in any case.
+bool EndsIn(const std::string& name, std::string_view ending) {
+  if (name.size() < ending.size()) return false;
+  for (std::size_t i = 0; i < ending.size(); ++i) {
+    const auto c = static_cast<unsigned char>(name[name.size() - ending.size() + i]);
+    if (std::tolower(c) != ending[i]) return false;
+  }
+  return true;
+}
+
 bool SetScreenshot(Reading& reading, const std::string& value, std::string* error) {
-  std::string ending = value.size() >= 4 ? value.substr(value.size() - 4) : "";
-  for (char& c : ending) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  if (value != "-" && ending != ".png") {
+  if (value != "-" && !EndsIn(value, ".png")) {
     *error = "--screenshot: '" + value + "' does not end in .png (screenshots are PNG files)";
     return false;
   }
@@ -156,8 +169,81 @@ bool SetEval(Reading& reading, const std::string& value, std::string*) {
 
 bool SetScale(Reading& reading, const std::string& value, std::string* error) {
   reading.scale = true;
+  reading.parsed.scaleGiven = true;
   if (!ParseScale(value, &reading.parsed.scale)) {
     *error = "--scale: '" + value + "' is not 1, 10, 100, 1000 or 10000";
+    return false;
+  }
+  return true;
+}
+
+// A whole number from `lowest` to `highest`, in decimal digits only.
+bool ParseWholeNumber(std::string_view text, int lowest, int highest, int* number) {
+  if (text.empty() || text.size() > 9 || (text.size() > 1 && text[0] == '0')) return false;
+  int value = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return false;
+    value = value * 10 + (c - '0');
+  }
+  if (value < lowest || value > highest) return false;
+  *number = value;
+  return true;
+}
+
+bool SetTerminalGraphics(Reading& reading, const std::string& value, std::string* error) {
+  if (value == "sixel") {
+    reading.parsed.terminalGraphics = TerminalGraphics::kSixel;
+  } else if (value == "braille") {
+    reading.parsed.terminalGraphics = TerminalGraphics::kBraille;
+  } else if (value == "blocks") {
+    reading.parsed.terminalGraphics = TerminalGraphics::kBlocks;
+  } else {
+    *error = "--terminal-graphics: '" + value + "' is not sixel, braille or blocks";
+    return false;
+  }
+  return true;
+}
+
+bool AddPlot(Reading& reading, const std::string& value, std::string*) {
+  reading.parsed.plots.push_back(value);
+  return true;
+}
+
+bool SetOutput(Reading& reading, const std::string& value, std::string* error) {
+  if (value != "-" && !EndsIn(value, ".png")) {
+    *error = "--output: '" + value + "' does not end in .png (the screen goes out as a PNG file)";
+    return false;
+  }
+  reading.parsed.output = value;
+  return true;
+}
+
+bool SetZoom(Reading& reading, const std::string& value, std::string* error) {
+  if (!ParseWholeNumber(value, 1, 8, &reading.parsed.zoom)) {
+    *error = "--zoom: '" + value + "' is not a whole number from 1 to 8";
+    return false;
+  }
+  return true;
+}
+
+bool SetAspect(Reading& reading, const std::string&, std::string*) {
+  reading.parsed.aspect = true;
+  return true;
+}
+
+bool SetRecord(Reading& reading, const std::string& value, std::string* error) {
+  if (value != "-" && !EndsIn(value, ".apng") && !EndsIn(value, ".png")) {
+    *error = "--record: '" + value + "' does not end in .apng or .png (an animated PNG)";
+    return false;
+  }
+  reading.parsed.record = value;
+  return true;
+}
+
+bool SetFrameMilliseconds(Reading& reading, const std::string& value, std::string* error) {
+  reading.frameMillisecondsGiven = true;
+  if (!ParseWholeNumber(value, 1, 60000, &reading.parsed.frameMilliseconds)) {
+    *error = "--frame-ms: '" + value + "' is not a whole number from 1 to 60000";
     return false;
   }
   return true;
@@ -209,16 +295,46 @@ const OptionRow kOptions[] = {
      "show the screen in a window (the default where one opens)", SetWindow},
     {"--terminal", "", "", kFlag, kSetsUpMachine,
      "show the screen in this terminal instead of a window", SetTerminal},
+    {"--terminal-graphics", "", "KIND", kValue, kSetsUpMachine,
+     "how the terminal shows graphics: sixel, braille or\n"
+     "blocks (default: sixel where the terminal says it draws\n"
+     "sixel images, blocks on the Linux console, else braille)",
+     SetTerminalGraphics},
     {"--keys", "", "SCRIPT", kValueOrEmpty, kSetsUpMachine,
      "run headless, taking the keys from SCRIPT", SetKeys},
     {"--keys-file", "", "FILE", kValue, kSetsUpMachine,
      "run headless, taking the key script from FILE (at most\n"
      "1 MiB; - is standard input)",
      SetKeysFile},
+    {"--plot", "", "FORMULA", kValueOrEmpty, kSetsUpMachine,
+     "plot FORMULA headless (Enter, Alt-F, the formula, Enter,\n"
+     "Alt-P) and write the screen to --output; several overlay",
+     AddPlot, nullptr, true},
+    {"--output", "-o", "FILE.png", kValue, kSetsUpMachine,
+     "with --plot: the PNG file of the screen (- is standard\n"
+     "output)",
+     SetOutput},
     {"--screenshot", "", "FILE.png", kValue, kSetsUpMachine,
      "at the end, write the screen to FILE.png as PNG (- is\n"
      "standard output)",
      SetScreenshot},
+    {"--zoom", "", "N", kValue, kSetsUpMachine,
+     "pictures of the screen with each dot as N x N pixels\n"
+     "(1 to 8)",
+     SetZoom},
+    {"--aspect", "", "", kFlag, kSetsUpMachine,
+     "pictures of the screen stretched to 4:3 by repeating\n"
+     "rows, as the monitor shows them",
+     SetAspect},
+    {"--record", "", "FILE", kValue, kSetsUpMachine,
+     "write every change of the screen to FILE, an animated\n"
+     "PNG (.apng; - is standard output), each frame up as long\n"
+     "as the screen was",
+     SetRecord},
+    {"--frame-ms", "", "N", kValue, kSetsUpMachine,
+     "with --record and a key script: each key takes N ms\n"
+     "(default 150)",
+     SetFrameMilliseconds},
     {"--dump", "", "FILE", kValue, kSetsUpMachine,
      "at the end, write the state dump to FILE as JSON (- is\n"
      "standard output)",
@@ -239,8 +355,8 @@ const OptionRow kOptions[] = {
     {"--eval", "", "TEXT X...", kValueOrEmpty, kNoMachine,
      "print F(x) of the formula TEXT for each X", SetEval},
     {"--scale", "", "N", kValue, kNoMachine,
-     "with --eval, before it: the Scale (1, 10, 100, 1000, 10000;\n"
-     "default 10)",
+     "with --plot, or --eval before it: the Scale (1, 10, 100,\n"
+     "1000, 10000; default 10)",
      SetScale},
     {"--help", "-h", "", kFlag, kNoMachine, "show this help", AnswerHelp},
     {"--version", "-V", "", kFlag, kNoMachine, "show the version, copyright and licence",
@@ -287,6 +403,8 @@ bool CheckCombinations(const Reading& reading, std::string_view firstMachineOpti
   if (parsed.screenshot == "-") toStandardOutput.push_back("--screenshot -");
   if (parsed.dump == "-") toStandardOutput.push_back("--dump -");
   if (parsed.printer == "-") toStandardOutput.push_back("--printer -");
+  if (parsed.output == "-") toStandardOutput.push_back("--output -");
+  if (parsed.record == "-") toStandardOutput.push_back("--record -");
   if (toStandardOutput.size() > 1) {
     *error = toStandardOutput[0] + " and " + toStandardOutput[1] +
              " cannot both write to standard output";
@@ -296,8 +414,50 @@ bool CheckCombinations(const Reading& reading, std::string_view firstMachineOpti
     *error = "--compile and --eval cannot be used together";
     return false;
   }
-  if (reading.scale && !reading.eval) {
-    *error = "--scale goes with --eval (and stands before it)";
+  const bool plot = !parsed.plots.empty();
+  if (reading.scale && !reading.eval && !plot) {
+    *error = "--scale goes with --plot, or with --eval (and stands before it)";
+    return false;
+  }
+  if (plot) {
+    const char* other = parsed.keys                                   ? "--keys"
+                        : parsed.keysFile                             ? "--keys-file"
+                        : parsed.screen == Options::Screen::kWindow   ? "--window"
+                        : parsed.screen == Options::Screen::kTerminal ? "--terminal"
+                        : parsed.screenshot                           ? "--screenshot"
+                                                                      : nullptr;
+    if (other != nullptr) {
+      *error = std::string("--plot runs a key script of its own and writes --output, so ") + other +
+               " cannot go with it";
+      return false;
+    }
+    if (!parsed.output) {
+      *error = "--plot needs --output FILE.png (or -o FILE.png; - for standard output)";
+      return false;
+    }
+    for (const std::string& formula : parsed.plots) {
+      if (formula.size() > kEditorLength) {
+        *error = "--plot: the formula has " + std::to_string(formula.size()) +
+                 " characters, but the function line editor takes " + std::to_string(kEditorLength);
+        return false;
+      }
+    }
+  } else if (parsed.output) {
+    *error = "--output goes with --plot";
+    return false;
+  }
+  if (parsed.terminalGraphics &&
+      (parsed.keys || parsed.keysFile || plot || parsed.screen == Options::Screen::kWindow)) {
+    *error = std::string("--terminal-graphics is for runs in a terminal, so ") +
+             (parsed.keys       ? "--keys"
+              : parsed.keysFile ? "--keys-file"
+              : plot            ? "--plot"
+                                : "--window") +
+             " cannot go with it";
+    return false;
+  }
+  if (reading.frameMillisecondsGiven && !parsed.record) {
+    *error = "--frame-ms goes with --record";
     return false;
   }
   const std::string formulaOption = reading.compile ? "--compile" : "--eval";
@@ -330,7 +490,7 @@ bool ParseCommandLine(const std::vector<std::string>& args, Options* options, st
       return false;
     }
     for (const OptionRow* before : seen) {
-      if (before == option) {
+      if (before == option && !option->repeats) {
         *error = std::string(spelled) + " is given twice";
         return false;
       }
@@ -414,7 +574,13 @@ std::string UsageText() {
          "Key script tokens: \"text\", Enter, Esc, Tab, Backspace, Space, Left, Right, Up,\n"
          "Down, Home, End, PgUp, PgDn, Ins, Del, F1..F10, Alt-A..Alt-Z, Alt-0..Alt-9,\n"
          "Ctrl-A..Ctrl-Z, Ctrl-Break, key:HHHH, @N (before a key), snap:FILE.png,\n"
-         "dump:FILE.json.\n"
+         "dump:FILE.json, wait:MS (the recording shows the screen MS ms longer).\n"
+         "\n"
+         "The function line (Alt-F) opens with the cursor at the start of the formula:\n"
+         "typing inserts in front of what is there. Left and Right move, Home and End\n"
+         "go to the start and the end, Del clears from the cursor to the end, Backspace\n"
+         "(or Ctrl-S) deletes the character before the cursor, Enter ends the edit.\n"
+         "It takes blanks, digits, letters and ( ) * + - . / ^, up to 252 of them.\n"
          "\n"
          "Exit status: the program's own, 2 for a usage error, 1 when an output file\n"
          "or standard output could not be written.\n"

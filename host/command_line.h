@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "host/terminal_graphics.h"
 #include "platform/machine_config.h"
 
 namespace host {
@@ -31,9 +32,31 @@ struct Options {
   enum class Screen { kAuto, kWindow, kTerminal };
   Screen screen = Screen::kAuto;
 
+  // --terminal-graphics: how a terminal shows graphics; unset, kurvo asks
+  // the terminal.
+  std::optional<TerminalGraphics> terminalGraphics;
+
+  // --plot FORMULA..., a headless run of a key script that plots each in
+  // turn, its screen written to --output.
+  std::vector<std::string> plots;
+  std::optional<std::string> output;
+
+  // The shape of every picture of the screen written (screenshots, snap:,
+  // F12, --output, --record): each dot as zoom x zoom pixels, and with
+  // aspect the rows stretched to 4:3.
+  int zoom = 1;
+  bool aspect = false;
+
+  // --record FILE: every change of the screen as a frame of an animation;
+  // in a key script run each key takes frameMilliseconds.
+  std::optional<std::string> record;
+  int frameMilliseconds = kDefaultFrameMilliseconds;
+  static constexpr int kDefaultFrameMilliseconds = 150;
+
   std::string formula;          // --compile / --eval TEXT
   std::vector<std::string> xs;  // --eval X...
   int scale = 10;
+  bool scaleGiven = false;  // --scale (for --plot: Alt-S with its digit)
 };
 
 // Parses argv[1..]. On a usage error returns false with a one-line message

@@ -106,7 +106,7 @@ TEST(CommandLineTest, UsageErrorsNameWhatIsWrong) {
       {{"--machine", "cga", "--machine", "vga"}, "--machine is given twice"},
       {{"--keys", "a", "--keys-file", "f"}, "--keys and --keys-file cannot be used together"},
       {{"--compile", "x", "--eval", "x"}, "--compile and --eval cannot be used together"},
-      {{"--scale", "10"}, "--scale goes with --eval"},
+      {{"--scale", "10"}, "--scale goes with --plot, or with --eval"},
       {{"--eval", "x", "--scale", "10"}, nullptr},  // --scale after TEXT is an X
       {{"--scale", "7", "--eval", "x"}, "--scale: '7' is not 1, 10, 100, 1000 or 10000"},
       {{"--scale", "010", "--eval", "x"}, "--scale: '010'"},
@@ -117,6 +117,40 @@ TEST(CommandLineTest, UsageErrorsNameWhatIsWrong) {
       {{"--keys-file", "k", "--window"}, "--window is for interactive runs, so --keys-file"},
       {{"--terminal", "--compile", "x"}, "--compile runs no virtual PC, so --terminal"},
       {{"--terminal=1"}, "--terminal takes no value"},
+      {{"--terminal-graphics", "kitty"}, "--terminal-graphics: 'kitty' is not sixel, braille or"},
+      {{"--terminal-graphics", "sixel", "--keys", ""},
+       "--terminal-graphics is for runs in a terminal, so --keys"},
+      {{"--window", "--terminal-graphics", "blocks"},
+       "--terminal-graphics is for runs in a terminal, so --window"},
+      {{"--terminal", "--terminal-graphics", "blocks"}, nullptr},
+      {{"--plot", "x"}, "--plot needs --output FILE.png"},
+      {{"--plot", "x", "-o", "p.png", "--keys", ""}, "--plot runs a key script of its own"},
+      {{"--plot", "x", "-o", "p.png", "--screenshot", "s.png"},
+       "--plot runs a key script of its own and writes --output, so --screenshot"},
+      {{"--plot", "x", "-o", "p.png", "--terminal"}, "--plot runs a key script of its own"},
+      {{"--plot", std::string(253, 'x'), "-o", "p.png"},
+       "--plot: the formula has 253 characters, but the function line editor takes 252"},
+      {{"--plot", std::string(252, 'x'), "-o", "p.png"}, nullptr},
+      {{"-o", "p.png"}, "--output goes with --plot"},
+      {{"--plot", "x", "-o", "p.jpg"}, "--output: 'p.jpg' does not end in .png"},
+      {{"--plot", "x", "-o", "P.PNG"}, nullptr},
+      {{"--keys", "", "--record", "r.APNG"}, nullptr},
+      {{"--plot", "x", "-o", "-", "--printer", "-"},
+       "--printer - and --output - cannot both write to standard output"},
+      {{"--keys", "", "--record", "-", "--dump", "-"},
+       "--dump - and --record - cannot both write to standard output"},
+      {{"--keys", "", "--record", "-"}, nullptr},
+      {{"--plot", "x", "-o"}, "-o needs a value"},
+      {{"--plot", "x", "-o", "a.png", "--output", "b.png"}, "--output is given twice"},
+      {{"--zoom", "0"}, "--zoom: '0' is not a whole number from 1 to 8"},
+      {{"--zoom", "9"}, "--zoom: '9'"},
+      {{"--zoom", "2x"}, "--zoom: '2x'"},
+      {{"--aspect=1"}, "--aspect takes no value"},
+      {{"--record", "r.gif"}, "--record: 'r.gif' does not end in .apng or .png"},
+      {{"--frame-ms", "100"}, "--frame-ms goes with --record"},
+      {{"--record", "r.apng", "--frame-ms", "0"}, "--frame-ms: '0' is not a whole number"},
+      {{"--record", "r.apng", "--frame-ms", "60001"}, "--frame-ms: '60001'"},
+      {{"--zoom", "2", "--compile", "x"}, "--compile runs no virtual PC, so --zoom"},
       // The function line holds 255 characters.
       {{"--compile", std::string(255, 'x')}, nullptr},
       {{"--eval", std::string(255, 'x'), "1"}, nullptr},
@@ -136,6 +170,38 @@ TEST(CommandLineTest, UsageErrorsNameWhatIsWrong) {
     EXPECT_FALSE(ok) << c.message;
     EXPECT_EQ(error.rfind(c.message, 0), 0u) << "got: " << error;
   }
+}
+
+TEST(CommandLineTest, PlotsComeInOrderWithTheirOutputAndScale) {
+  Options options = MustParse({"--plot", "Sin(x)", "--machine", "cga", "--plot=x/2", "--scale",
+                               "100", "-o", "-", "--zoom", "3", "--aspect"});
+  EXPECT_EQ(options.action, Action::kRun);
+  EXPECT_EQ(options.plots, (std::vector<std::string>{"Sin(x)", "x/2"}));
+  EXPECT_EQ(options.output, "-");
+  EXPECT_EQ(options.scale, 100);
+  EXPECT_TRUE(options.scaleGiven);
+  EXPECT_EQ(options.zoom, 3);
+  EXPECT_TRUE(options.aspect);
+  EXPECT_EQ(options.machine.cards[0].kind, platform::CardKind::kCga);
+
+  Options plain = MustParse({"--plot", "x", "--output=p.png"});
+  EXPECT_FALSE(plain.scaleGiven);
+  EXPECT_EQ(plain.zoom, 1);
+  EXPECT_FALSE(plain.aspect);
+  EXPECT_FALSE(plain.record);
+}
+
+TEST(CommandLineTest, RecordingsAndTerminalGraphics) {
+  Options recorded = MustParse({"--keys", "Enter", "--record", "s.apng", "--frame-ms", "40"});
+  EXPECT_EQ(recorded.record, "s.apng");
+  EXPECT_EQ(recorded.frameMilliseconds, 40);
+  EXPECT_EQ(MustParse({"--record", "s.png"}).frameMilliseconds, Options::kDefaultFrameMilliseconds);
+  EXPECT_FALSE(MustParse({}).terminalGraphics);
+  EXPECT_EQ(MustParse({"--terminal-graphics", "sixel"}).terminalGraphics, TerminalGraphics::kSixel);
+  EXPECT_EQ(MustParse({"--terminal-graphics=braille"}).terminalGraphics,
+            TerminalGraphics::kBraille);
+  EXPECT_EQ(MustParse({"--terminal-graphics", "blocks"}).terminalGraphics,
+            TerminalGraphics::kBlocks);
 }
 
 TEST(CommandLineTest, UnknownMachineIsNamed) {

@@ -20,6 +20,9 @@ class Frontend : public platform::MachineHost {
     (void)machine;
     return session_.PrinterWrite(data, size);
   }
+  // The run's clock, in milliseconds from its start: what a recording of it
+  // goes by.
+  virtual int64_t RunMilliseconds() const { return 0; }
   // After the machine stopped, before the end-of-run outputs are written.
   virtual void Finish(platform::Machine& machine, const platform::MachineStop& stop) {
     (void)machine;

@@ -9,14 +9,21 @@
 
 namespace host {
 
-HeadlessFrontend::HeadlessFrontend(Session& session, KeyScript script, bool realtime)
-    : Frontend(session), script_(std::move(script)), realtime_(realtime) {}
+HeadlessFrontend::HeadlessFrontend(Session& session, KeyScript script, bool realtime,
+                                   int keyMilliseconds)
+    : Frontend(session),
+      script_(std::move(script)),
+      realtime_(realtime),
+      keyMilliseconds_(keyMilliseconds) {}
 
 void HeadlessFrontend::FireOutputs(platform::Machine& machine) {
   while (next_ < script_.steps.size() && script_.steps[next_].kind != ScriptStep::Kind::kKey) {
     const ScriptStep& step = script_.steps[next_++];
     if (step.kind == ScriptStep::Kind::kSnapshot) {
       session_.WriteScreenshot(machine, step.path);
+    } else if (step.kind == ScriptStep::Kind::kWait) {
+      recordingMilliseconds_ += step.milliseconds;
+      if (realtime_) std::this_thread::sleep_for(std::chrono::milliseconds(step.milliseconds));
     } else {
       session_.WriteDump(machine, step.path, DumpEnd::kSnapshot, 0);
     }
@@ -26,9 +33,11 @@ void HeadlessFrontend::FireOutputs(platform::Machine& machine) {
 void HeadlessFrontend::HandKey(platform::Machine& machine) {
   machine.keyboard().Push(script_.steps[next_++].keyWord);
   testsSinceKey_ = 0;
+  recordingMilliseconds_ += keyMilliseconds_;
 }
 
 void HeadlessFrontend::WaitForKey(platform::Machine& machine) {
+  session_.Capture(machine, recordingMilliseconds_);
   FireOutputs(machine);
   if (!KeyNext()) platform::StopMachine(platform::StopReason::kKeysExhausted, 0);
   HandKey(machine);
@@ -38,6 +47,7 @@ void HeadlessFrontend::KeyTested(platform::Machine& machine) {
   // The count runs from the previous key on, across any snap: or dump:
   // tokens between; those are reached when the key is.
   ++testsSinceKey_;
+  session_.Capture(machine, recordingMilliseconds_);
   std::size_t key = next_;
   while (key < script_.steps.size() && script_.steps[key].kind != ScriptStep::Kind::kKey) ++key;
   if (key == script_.steps.size()) return;
@@ -48,9 +58,11 @@ void HeadlessFrontend::KeyTested(platform::Machine& machine) {
 }
 
 void HeadlessFrontend::Delay(platform::Machine& machine, int milliseconds) {
+  session_.Capture(machine, recordingMilliseconds_);
   FireOutputs(machine);
   if (milliseconds <= 0) return;
   virtualMilliseconds_ += milliseconds;
+  recordingMilliseconds_ += milliseconds;
   if (realtime_) std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
 }
 
@@ -59,7 +71,7 @@ void HeadlessFrontend::Finish(platform::Machine& machine, const platform::Machin
   (void)stop;
   for (std::size_t i = next_; i < script_.steps.size(); ++i) {
     const ScriptStep& step = script_.steps[i];
-    if (step.kind != ScriptStep::Kind::kKey) {
+    if (step.kind == ScriptStep::Kind::kSnapshot || step.kind == ScriptStep::Kind::kDump) {
       session_.err() << "kurvo: the program ended before key script token " << step.token << " ("
                      << (step.kind == ScriptStep::Kind::kSnapshot ? "snap:" : "dump:")
                      << PrintableText(step.path) << ") was reached\n";

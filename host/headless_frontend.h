@@ -1,5 +1,7 @@
 // The headless frontend: keys from a key script, time on a virtual clock
-// (or the real one with --realtime), no screen but the snap: outputs.
+// (or the real one with --realtime), no screen but the snap: outputs. Its
+// recording clock runs on the program's delays, the wait: tokens and a
+// fixed time for each key handed over.
 #pragma once
 
 #include <cstddef>
@@ -12,7 +14,7 @@ namespace host {
 
 class HeadlessFrontend : public Frontend {
  public:
-  HeadlessFrontend(Session& session, KeyScript script, bool realtime);
+  HeadlessFrontend(Session& session, KeyScript script, bool realtime, int keyMilliseconds);
 
   // Hands the next key; with none left, the run ends (keys exhausted).
   void WaitForKey(platform::Machine& machine) override;
@@ -22,9 +24,11 @@ class HeadlessFrontend : public Frontend {
   void Finish(platform::Machine& machine, const platform::MachineStop& stop) override;
 
   int64_t virtualMilliseconds() const { return virtualMilliseconds_; }
+  int64_t RunMilliseconds() const override { return recordingMilliseconds_; }
 
  private:
-  // Writes the snap: and dump: outputs that stand next in the script.
+  // Writes the snap: and dump: outputs that stand next in the script, and
+  // lets its wait: tokens pass.
   void FireOutputs(platform::Machine& machine);
   void HandKey(platform::Machine& machine);
   bool KeyNext() const {
@@ -36,6 +40,8 @@ class HeadlessFrontend : public Frontend {
   std::size_t next_ = 0;
   int testsSinceKey_ = 0;
   int64_t virtualMilliseconds_ = 0;
+  int keyMilliseconds_;
+  int64_t recordingMilliseconds_ = 0;
 };
 
 }  // namespace host

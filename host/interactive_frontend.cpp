@@ -21,6 +21,13 @@ void InteractiveFrontend::ShowIfChanged(platform::Machine& machine) {
   Show(machine);
   shownChange_ = change;
   redraw_ = false;
+  session_.Capture(machine, RunMilliseconds());
+}
+
+int64_t InteractiveFrontend::RunMilliseconds() const {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
+                                                               started_)
+      .count();
 }
 
 void InteractiveFrontend::FeedKeys(platform::Machine& machine) {

@@ -21,6 +21,8 @@ class InteractiveFrontend : public Frontend {
   void WaitForKey(platform::Machine& machine) override;
   void KeyTested(platform::Machine& machine) override;
   void Delay(platform::Machine& machine, int milliseconds) override;
+  // The real time since the frontend started.
+  int64_t RunMilliseconds() const override;
 
  protected:
   // Waits up to timeoutMilliseconds (-1: until something happens, 0: not
@@ -44,6 +46,7 @@ class InteractiveFrontend : public Frontend {
   std::optional<uint64_t> shownChange_;
   bool redraw_ = true;
   std::chrono::steady_clock::time_point lastTest_;
+  std::chrono::steady_clock::time_point started_ = std::chrono::steady_clock::now();
 };
 
 }  // namespace host

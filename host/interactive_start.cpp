@@ -38,7 +38,8 @@ std::unique_ptr<Frontend> StartInteractiveFrontend(Session& session, const Optio
     return nullptr;
   }
   std::string terminalError;
-  std::unique_ptr<TerminalFrontend> terminal = TerminalFrontend::Open(session, &terminalError);
+  std::unique_ptr<TerminalFrontend> terminal =
+      TerminalFrontend::Open(session, options.terminalGraphics, &terminalError);
   if (terminal) return terminal;
   *error = (options.screen == Options::Screen::kTerminal
                 ? std::string()

@@ -168,6 +168,9 @@ std::optional<uint16_t> NamedKeyWord(std::string_view token, std::string* reason
   return std::nullopt;
 }
 
+// The longest wait: token, ten minutes.
+constexpr int kMostWaitMilliseconds = 600000;
+
 // The file of a snap: or dump: token; it may be quoted to hold blanks.
 bool OutputPath(std::string_view rest, std::string* path, std::string* reason) {
   if (!rest.empty() && rest[0] == '"') {
@@ -242,6 +245,23 @@ bool ParseToken(const Token& token, int* pendingTests, KeyScript* script, std::s
   }
   if (StartsWithIgnoringCase(raw, "dump:")) {
     return addOutput(ScriptStep::Kind::kDump, raw.substr(5));
+  }
+  if (StartsWithIgnoringCase(raw, "wait:")) {
+    if (*pendingTests >= 0) {
+      *reason = "@N must stand before a key";
+      return false;
+    }
+    std::optional<int> n = ParseDecimal(raw.substr(5), kMostWaitMilliseconds);
+    if (!n) {
+      *reason = "wait: takes milliseconds from 0 to " + std::to_string(kMostWaitMilliseconds);
+      return false;
+    }
+    ScriptStep step;
+    step.kind = ScriptStep::Kind::kWait;
+    step.milliseconds = *n;
+    step.token = token.number;
+    script->steps.push_back(std::move(step));
+    return true;
   }
   std::optional<uint16_t> word = NamedKeyWord(raw, reason);
   if (!word) return false;

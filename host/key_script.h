@@ -15,14 +15,15 @@ namespace host {
 constexpr std::size_t kMostKeyScriptBytes = std::size_t{1} << 20;
 
 struct ScriptStep {
-  enum class Kind { kKey, kSnapshot, kDump };
+  enum class Kind { kKey, kSnapshot, kDump, kWait };
   Kind kind = Kind::kKey;
   uint16_t keyWord = 0;  // kKey: the BIOS key word, scan code in the high byte
   // kKey: the key is also shown to the (testsBefore + 1)-th test for a
   // waiting key made after the previous key was taken; -1: only at a wait.
   int testsBefore = -1;
-  std::string path;  // kSnapshot, kDump: the file to write
-  int token = 0;     // the 1-based token the step came from
+  std::string path;      // kSnapshot, kDump: the file to write
+  int milliseconds = 0;  // kWait: how long the screen stays as it is
+  int token = 0;         // the 1-based token the step came from
 };
 
 struct KeyScript {

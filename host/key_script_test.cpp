@@ -122,6 +122,18 @@ TEST(KeyScriptTest, SnapAndDumpStandInPlaceWithTheirFiles) {
   EXPECT_EQ(script.steps[9].token, 5);
 }
 
+TEST(KeyScriptTest, WaitsStandInPlaceWithTheirTime) {
+  KeyScript script = MustParse("wait:2000 Enter WAIT:0 @2 Esc wait:600000");
+  ASSERT_EQ(script.steps.size(), 5u);
+  EXPECT_EQ(script.steps[0].kind, Kind::kWait);
+  EXPECT_EQ(script.steps[0].milliseconds, 2000);
+  EXPECT_EQ(script.steps[2].kind, Kind::kWait);
+  EXPECT_EQ(script.steps[2].milliseconds, 0);
+  EXPECT_EQ(script.steps[3].testsBefore, 2);
+  EXPECT_EQ(script.steps[4].milliseconds, 600000);
+  EXPECT_EQ(script.steps[4].token, 6);
+}
+
 TEST(KeyScriptTest, BadTokensAreNamedWithTheirPosition) {
   struct Case {
     const char* script;
@@ -154,6 +166,10 @@ TEST(KeyScriptTest, BadTokensAreNamedWithTheirPosition) {
       {"snap:\"a b", 1, "snap:\"a b", "not closed"},
       {"Enter \"caf\xC3\xA9\"", 2, "\"caf\xC3\xA9\"", "US keyboard"},
       {"Enter Esc Tab Bogus", 4, "Bogus", "unknown key"},
+      {"wait:", 1, "wait:", "milliseconds from 0 to 600000"},
+      {"wait:1s", 1, "wait:1s", "milliseconds"},
+      {"wait:600001", 1, "wait:600001", "milliseconds"},
+      {"@1 wait:5 Enter", 2, "wait:5", "before a key"},
   };
   for (const Case& c : cases) {
     KeyScript script;

@@ -281,11 +281,15 @@ class PngFile {
   }
 
   bool Resolution(int dotsPerInch) {
-    uint8_t size[9] = {};
     const auto perMetre = static_cast<uint32_t>(std::lround(dotsPerInch / 0.0254));
-    PutBigEndian(perMetre, size);
-    PutBigEndian(perMetre, size + 4);
-    size[8] = 1;  // the unit is the metre
+    return PixelSize({perMetre, perMetre, true});
+  }
+
+  bool PixelSize(const PngPixelSize& pixelSize) {
+    uint8_t size[9] = {};
+    PutBigEndian(pixelSize.perUnitX, size);
+    PutBigEndian(pixelSize.perUnitY, size + 4);
+    size[8] = pixelSize.perMetre ? 1 : 0;  // the metre, or no unit: the ratio only
     return Chunk("pHYs", size, sizeof size);
   }
 
@@ -327,15 +331,58 @@ class PngFile {
     return true;
   }
   bool Stream(const uint8_t* data, std::size_t size) { return Deflate(data, size, Z_NO_FLUSH); }
-  bool FinishStream() {
+  bool FinishStream() { return FinishImageData() && End(); }
+
+  // Ends one image's data (a still image's, or a frame's).
+  bool FinishImageData() {
     // One piece as large as the stage went to zlib at once, and what it
     // made of it became a chunk of its own; a smaller one waited for the end.
     if (streamTotal_ >= kStage && !EmitCompressed()) return false;
     if (!Deflate(nullptr, 0, Z_FINISH) || !EmitCompressed()) return false;
     deflateEnd(&stream_);
     deflating_ = false;
-    return Chunk("IEND", nullptr, 0) && file_.Commit(&message_);
+    return true;
   }
+
+  // The file's end.
+  bool End() { return Chunk("IEND", nullptr, 0) && file_.Commit(&message_); }
+
+  // ---- animations (APNG): acTL, then each frame's fcTL and data ----
+
+  bool AnimationControl(int frames, int plays) {
+    uint8_t control[8];
+    PutBigEndian(static_cast<uint32_t>(frames), control);
+    PutBigEndian(static_cast<uint32_t>(plays), control + 4);
+    return Chunk("acTL", control, sizeof control);
+  }
+
+  // A frame's place and delay; the image data that follows is the frame's
+  // (the first frame's in IDAT, the others' in fdAT).
+  bool FrameControl(int width, int height, int x, int y, int delayMilliseconds) {
+    uint8_t control[26] = {};
+    PutBigEndian(sequence_++, control);
+    PutBigEndian(static_cast<uint32_t>(width), control + 4);
+    PutBigEndian(static_cast<uint32_t>(height), control + 8);
+    PutBigEndian(static_cast<uint32_t>(x), control + 12);
+    PutBigEndian(static_cast<uint32_t>(y), control + 16);
+    // Thousandths of a second while they fit in 16 bits, else hundredths.
+    uint32_t numerator = static_cast<uint32_t>(std::max(0, delayMilliseconds));
+    uint32_t denominator = 1000;
+    if (numerator > 0xFFFF) {
+      numerator = std::min<uint32_t>(numerator / 10, 0xFFFF);
+      denominator = 100;
+    }
+    control[20] = static_cast<uint8_t>(numerator >> 8);
+    control[21] = static_cast<uint8_t>(numerator);
+    control[22] = static_cast<uint8_t>(denominator >> 8);
+    control[23] = static_cast<uint8_t>(denominator);
+    // control[24], [25]: dispose op none (the canvas keeps the frame),
+    // blend op source (the frame replaces what was there).
+    return Chunk("fcTL", control, sizeof control);
+  }
+
+  // From now on the image data goes into fdAT chunks.
+  void FrameDataChunks() { frameData_ = true; }
 
   // Ends the image and the file; false with the reason when anything on
   // the way failed.
@@ -426,7 +473,13 @@ class PngFile {
   bool EmitCompressed() {
     const auto size = static_cast<uint32_t>(compressedSize_);
     compressedSize_ = 0;
-    return size == 0 || Chunk("IDAT", compressed_.get(), size);
+    if (size == 0) return true;
+    if (!frameData_) return Chunk("IDAT", compressed_.get(), size);
+    // fdAT: the sequence number, then the data as IDAT would hold it.
+    std::vector<uint8_t> data(4 + size);
+    PutBigEndian(sequence_++, data.data());
+    std::memcpy(data.data() + 4, compressed_.get(), size);
+    return Chunk("fdAT", data.data(), static_cast<uint32_t>(data.size()));
   }
 
   OutputFile file_;
@@ -434,6 +487,8 @@ class PngFile {
   std::size_t streamTotal_ = 0;
   std::size_t compressedSize_ = 0;  // bytes in compressed_ not yet in a chunk
   bool deflating_ = false;
+  uint32_t sequence_ = 0;  // of an animation's fcTL and fdAT chunks
+  bool frameData_ = false;
   std::vector<uint8_t> staged_;
   std::unique_ptr<uint8_t[]> compressed_;
   std::string message_;
@@ -475,7 +530,7 @@ bool StreamRows(PngIndexedRows& rows, const uint8_t indexOf[256], std::size_t st
   return true;
 }
 
-bool WriteIndexed(const std::string& path, PngIndexedRows& rows, int dotsPerInch,
+bool WriteIndexed(const std::string& path, PngIndexedRows& rows, const PngPixelSize& pixelSize,
                   std::string* error) {
   FilePalette palette;
   if (!MakeFilePalette(rows, &palette)) {
@@ -487,8 +542,9 @@ bool WriteIndexed(const std::string& path, PngIndexedRows& rows, int dotsPerInch
   // Palette pictures compress best unfiltered, as runs of equal bytes.
   PngFile file;
   bool ok = file.Open(path) && file.Header(rows.width(), rows.height(), depth, kPalette) &&
-            file.Palette(palette.colours) && (dotsPerInch <= 0 || file.Resolution(dotsPerInch)) &&
-            file.StartImage(1, Z_RLE) && file.StartStream(stride * rows.height());
+            file.Palette(palette.colours) &&
+            (pixelSize.perUnitX == 0 || file.PixelSize(pixelSize)) && file.StartImage(1, Z_RLE) &&
+            file.StartStream(stride * rows.height());
   if (ok) {
     switch (depth) {
       case 1:
@@ -506,6 +562,53 @@ bool WriteIndexed(const std::string& path, PngIndexedRows& rows, int dotsPerInch
     }
   }
   ok = ok && file.FinishStream();
+  if (!ok) *error = file.message();
+  return ok;
+}
+
+bool WriteFrames(const std::string& path, PngAnimation& animation, const PngPixelSize& pixelSize,
+                 std::string* error) {
+  const auto& colours = animation.palette();
+  const int depth = BitDepthFor(colours.size());
+  uint8_t identity[256];
+  for (int i = 0; i < 256; ++i) identity[i] = static_cast<uint8_t>(i);
+  PngFile file;
+  bool ok = file.Open(path) &&
+            file.Header(animation.width(), animation.height(), depth, kPalette) &&
+            file.AnimationControl(animation.frameCount(), 0) && file.Palette(colours) &&
+            (pixelSize.perUnitX == 0 || file.PixelSize(pixelSize));
+  for (int i = 0; ok && i < animation.frameCount(); ++i) {
+    const PngAnimation::Frame frame = animation.MakeFrame(i);
+    PngIndexedRows& rows = *frame.rows;
+    if (i == 0 && (frame.x != 0 || frame.y != 0 || rows.width() != animation.width() ||
+                   rows.height() != animation.height())) {
+      *error = "the first frame does not cover the canvas";
+      return false;
+    }
+    if (i == 1) file.FrameDataChunks();
+    const std::size_t stride = 1 + (static_cast<std::size_t>(rows.width()) * depth + 7) / 8;
+    ok =
+        file.FrameControl(rows.width(), rows.height(), frame.x, frame.y, frame.delayMilliseconds) &&
+        file.StartImage(9, Z_DEFAULT_STRATEGY) && file.StartStream(stride * rows.height());
+    if (ok) {
+      switch (depth) {
+        case 1:
+          ok = StreamRows<1>(rows, identity, stride, &file);
+          break;
+        case 2:
+          ok = StreamRows<2>(rows, identity, stride, &file);
+          break;
+        case 4:
+          ok = StreamRows<4>(rows, identity, stride, &file);
+          break;
+        default:
+          ok = StreamRows<8>(rows, identity, stride, &file);
+          break;
+      }
+    }
+    ok = ok && file.FinishImageData();
+  }
+  ok = ok && file.End();
   if (!ok) *error = file.message();
   return ok;
 }
@@ -547,7 +650,12 @@ bool WritePng(const std::string& path, const PngImage& image, std::string* error
     PngIndexedImage indexed;
     if (IndexColours(image, &indexed)) {
       ImageRows rows(indexed);
-      return WriteIndexed(path, rows, image.dotsPerInch, error);
+      PngPixelSize pixelSize;
+      if (image.dotsPerInch > 0) {
+        const auto perMetre = static_cast<uint32_t>(std::lround(image.dotsPerInch / 0.0254));
+        pixelSize = {perMetre, perMetre, true};
+      }
+      return WriteIndexed(path, rows, pixelSize, error);
     }
   }
   return WriteDirect(path, image, error);
@@ -561,16 +669,31 @@ bool WritePng(const std::string& path, const PngIndexedImage& image, std::string
     return false;
   }
   ImageRows rows(image);
-  return WriteIndexed(path, rows, 0, error);
+  return WriteIndexed(path, rows, {}, error);
 }
 
 bool WritePng(const std::string& path, PngIndexedRows& rows, std::string* error) {
+  return WritePng(path, rows, {}, error);
+}
+
+bool WriteAnimatedPng(const std::string& path, PngAnimation& animation,
+                      const PngPixelSize& pixelSize, std::string* error) {
+  if (animation.width() <= 0 || animation.height() <= 0 || animation.frameCount() <= 0 ||
+      animation.palette().empty() || animation.palette().size() > 256) {
+    *error = "no animation to write";
+    return false;
+  }
+  return WriteFrames(path, animation, pixelSize, error);
+}
+
+bool WritePng(const std::string& path, PngIndexedRows& rows, const PngPixelSize& pixelSize,
+              std::string* error) {
   if (rows.width() <= 0 || rows.height() <= 0 || rows.paletteSize() <= 0 ||
       rows.paletteSize() > 256) {
     *error = "no picture to write";
     return false;
   }
-  return WriteIndexed(path, rows, 0, error);
+  return WriteIndexed(path, rows, pixelSize, error);
 }
 
 }  // namespace host

@@ -47,6 +47,14 @@ class PngIndexedRows {
   }
 };
 
+// The pHYs chunk: pixels per unit across and down. Without a unit only
+// their ratio counts, the shape of a pixel; 0 across writes no chunk.
+struct PngPixelSize {
+  uint32_t perUnitX = 0;
+  uint32_t perUnitY = 0;
+  bool perMetre = false;
+};
+
 // Writes the image to path. On failure returns false with the reason.
 // Either kind of image goes out with a palette of the colours it uses, at as
 // few bits a pixel as hold them, when it has at most 256 colours (every
@@ -55,5 +63,32 @@ class PngIndexedRows {
 bool WritePng(const std::string& path, const PngImage& image, std::string* error);
 bool WritePng(const std::string& path, const PngIndexedImage& image, std::string* error);
 bool WritePng(const std::string& path, PngIndexedRows& rows, std::string* error);
+bool WritePng(const std::string& path, PngIndexedRows& rows, const PngPixelSize& pixelSize,
+              std::string* error);
+
+// An animated PNG (APNG): frames on one canvas with one palette, each a
+// rectangle that replaces what the canvas showed there, up for its delay.
+// The first frame covers the whole canvas; viewers that know no animation
+// show it alone. Frames are made one at a time as the writer asks.
+class PngAnimation {
+ public:
+  struct Frame {
+    int x = 0;  // the rectangle's top left on the canvas
+    int y = 0;
+    int delayMilliseconds = 0;
+    PngIndexedRows* rows = nullptr;  // its size and indices into palette()
+  };
+  virtual ~PngAnimation() = default;
+  virtual int width() const = 0;
+  virtual int height() const = 0;
+  virtual const std::vector<std::array<uint8_t, 3>>& palette() const = 0;  // 1 to 256 colours
+  virtual int frameCount() const = 0;
+  // Frame i (from 0, in order); its rows are valid until the next call.
+  virtual Frame MakeFrame(int i) = 0;
+};
+
+// Played for ever, over and over.
+bool WriteAnimatedPng(const std::string& path, PngAnimation& animation,
+                      const PngPixelSize& pixelSize, std::string* error);
 
 }  // namespace host

@@ -1,5 +1,6 @@
 #include "host/run_host.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -75,11 +76,71 @@ DumpEnd EndOf(const platform::MachineStop& stop) {
   return DumpEnd::kExit;
 }
 
+// The characters the function line editor takes when they are typed.
+bool EditorTakes(char c) {
+  return c == ' ' || (c >= '(' && c <= '+') || (c >= '-' && c <= '9') || (c >= 'A' && c <= 'Z') ||
+         c == '^' || (c >= 'a' && c <= 'z');
+}
+
+// --plot as the key script a person would type: Enter closes the title
+// screen, Alt-S and a digit set the Scale, then each formula is keyed in
+// (Alt-F, Del to clear what the one before left, the formula, Enter) and
+// plotted over the graph with Alt-P.
+std::string PlotKeyScript(const Options& options) {
+  std::string script = "Enter";
+  if (options.scaleGiven) {
+    int digit = 0;
+    for (int value = options.scale; value > 1; value /= 10) ++digit;
+    script += " Alt-S \"" + std::to_string(digit) + "\"";
+  }
+  for (std::size_t i = 0; i < options.plots.size(); ++i) {
+    script += i == 0 ? " Alt-F" : " Alt-F Del";
+    script += " \"" + options.plots[i] + "\" Enter Alt-P";
+  }
+  return script;
+}
+
+// Each formula of --plot compiles (the program's own compiler says so, as
+// --compile shows) and the editor takes every character of it. Prints what
+// is wrong and returns the exit status, or 0 when all is well.
+int CheckPlotFormulas(const Options& options, const ProgramEntry& program, std::ostream& err) {
+  for (const std::string& formula : options.plots) {
+    std::ostringstream listing;
+    int code = 1;
+    platform::InstallMachine(options.machine);
+    program.resetState();
+    platform::RunProgram([&] { code = program.compile(formula, listing); });
+    if (code != 0) {
+      const std::string first = listing.str().substr(0, listing.str().find('\n'));
+      const std::size_t at = first.find("position=");
+      const int position = at == std::string::npos ? 0 : std::atoi(first.c_str() + at + 9);
+      err << "kurvo: --plot " << PrintableText("'" + formula + "'")
+          << " does not compile: it stops at position " << position << "\n";
+      const bool plain =
+          std::all_of(formula.begin(), formula.end(), [](char c) { return c >= ' ' && c <= '~'; });
+      if (plain && !formula.empty() && position >= 1) {
+        err << "  " << formula << "\n  " << std::string(position - 1, ' ') << "^\n";
+      }
+      return kExitOutputFailed;
+    }
+    for (std::size_t i = 0; i < formula.size(); ++i) {
+      if (!EditorTakes(formula[i])) {
+        return UsageError(err, "--plot: the function line editor does not take the character " +
+                                   PrintableText(formula.substr(i, 1)) + " (position " +
+                                   std::to_string(i + 1) + ")");
+      }
+    }
+  }
+  return 0;
+}
+
 // The key script of a headless run, read and parsed in full before anything
 // runs.
 bool LoadKeyScript(const Options& options, KeyScript* script, std::string* error) {
   std::string text;
-  if (options.keys) {
+  if (!options.plots.empty()) {
+    text = PlotKeyScript(options);
+  } else if (options.keys) {
     text = *options.keys;
   } else if (!ReadKeyScriptFile(*options.keysFile, &text, error)) {
     return false;
@@ -100,8 +161,12 @@ bool LoadKeyScript(const Options& options, KeyScript* script, std::string* error
 int RunVirtualPc(const Options& options, const ProgramEntry& program, std::ostream& err) {
   std::string error;
   KeyScript script;
+  if (!options.plots.empty()) {
+    const int code = CheckPlotFormulas(options, program, err);
+    if (code != 0) return code;
+  }
   // Without a key script a person runs it, in a window or the terminal.
-  const bool interactive = !options.keys && !options.keysFile;
+  const bool interactive = !options.keys && !options.keysFile && options.plots.empty();
   if (!interactive && !LoadKeyScript(options, &script, &error)) return UsageError(err, error);
   std::unique_ptr<PrinterSink> printer;
   if (options.printer) {
@@ -113,12 +178,15 @@ int RunVirtualPc(const Options& options, const ProgramEntry& program, std::ostre
     printer = MakeDiscardingPrinter();
   }
   Session session(std::move(printer), program.reportState, err);
+  session.SetImageShape({options.zoom, options.aspect});
+  if (options.record) session.StartRecording();
   std::unique_ptr<Frontend> frontend;
   if (interactive) {
     frontend = StartInteractiveFrontend(session, options, program.windowIcon, &error);
     if (!frontend) return UsageError(err, error);
   } else {
-    frontend = std::make_unique<HeadlessFrontend>(session, std::move(script), options.realtime);
+    frontend = std::make_unique<HeadlessFrontend>(session, std::move(script), options.realtime,
+                                                  options.frameMilliseconds);
   }
 
   platform::Machine& machine = platform::InstallMachine(options.machine);
@@ -129,6 +197,11 @@ int RunVirtualPc(const Options& options, const ProgramEntry& program, std::ostre
   frontend->Finish(machine, stop);
 
   if (options.screenshot) session.WriteScreenshot(machine, *options.screenshot);
+  if (options.output) session.WriteScreenshot(machine, *options.output);
+  if (options.record) {
+    session.WriteRecording(machine, *options.record, frontend->RunMilliseconds(),
+                           options.frameMilliseconds);
+  }
   if (options.dump) session.WriteDump(machine, *options.dump, EndOf(stop), stop.exitCode);
   session.Finish();
   machine.SetHost(nullptr);

@@ -25,9 +25,12 @@ class ScreenRows final : public PngIndexedRows {
 }  // namespace
 
 bool WriteScreenshot(const platform::Machine& machine, const std::string& path,
-                     std::string* error) {
+                     const ImageShape& shape, std::string* error) {
   ScreenRows rows(machine);
-  return WritePng(path, rows, error);
+  const PngPixelSize pixelSize = ScreenPixelSize(rows.width(), rows.height(), shape);
+  if (shape.plain()) return WritePng(path, rows, pixelSize, error);
+  ShapedRows shaped(rows, shape);
+  return WritePng(path, shaped, pixelSize, error);
 }
 
 }  // namespace host

@@ -1,7 +1,10 @@
-// The screen as the adapter in use shows it, one PNG pixel per dot.
+// The screen as the adapter in use shows it: one PNG pixel per dot, or in
+// the shape asked for, with the shape of its pixels recorded (pHYs).
 #pragma once
 
 #include <string>
+
+#include "host/image_shape.h"
 
 namespace platform {
 class Machine;
@@ -9,6 +12,7 @@ class Machine;
 
 namespace host {
 
-bool WriteScreenshot(const platform::Machine& machine, const std::string& path, std::string* error);
+bool WriteScreenshot(const platform::Machine& machine, const std::string& path,
+                     const ImageShape& shape, std::string* error);
 
 }  // namespace host

@@ -43,8 +43,19 @@ bool Session::PrinterWrite(const uint8_t* data, std::size_t size) {
 
 void Session::WriteScreenshot(const platform::Machine& machine, const std::string& path) {
   std::string error;
-  if (!host::WriteScreenshot(machine, path, &error)) {
+  if (!host::WriteScreenshot(machine, path, imageShape_, &error)) {
     err_ << "kurvo: cannot write the screenshot " << Destination(path) << ": " << error << "\n";
+    outputFailed_ = true;
+  }
+}
+
+void Session::WriteRecording(const platform::Machine& machine, const std::string& path,
+                             int64_t endMilliseconds, int lastMilliseconds) {
+  if (!recording_) return;
+  recording_->Capture(machine, endMilliseconds);
+  std::string error;
+  if (!recording_->Write(path, endMilliseconds, lastMilliseconds, &error)) {
+    err_ << "kurvo: cannot write the recording " << Destination(path) << ": " << error << "\n";
     outputFailed_ = true;
   }
 }

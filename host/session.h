@@ -8,7 +8,9 @@
 #include <ostream>
 #include <string>
 
+#include "host/image_shape.h"
 #include "host/printer_sink.h"
+#include "host/screen_recording.h"
 #include "host/state_dump.h"
 
 namespace platform {
@@ -25,6 +27,22 @@ class Session {
   bool PrinterWrite(const uint8_t* data, std::size_t size);
   int64_t printerBytes() const { return printerBytes_; }
 
+  // The shape of every picture of the screen the run writes.
+  void SetImageShape(const ImageShape& shape) { imageShape_ = shape; }
+  const ImageShape& imageShape() const { return imageShape_; }
+
+  // --record: from now on the frontends' Capture calls make frames.
+  void StartRecording() { recording_ = std::make_unique<ScreenRecording>(imageShape_); }
+  bool recording() const { return recording_ != nullptr; }
+  // The screen at `milliseconds` into the run, by the frontend's clock.
+  void Capture(const platform::Machine& machine, int64_t milliseconds) {
+    if (recording_) recording_->Capture(machine, milliseconds);
+  }
+  // The end of the run: the recording written to path, its last frame up
+  // until endMilliseconds and at least lastMilliseconds.
+  void WriteRecording(const platform::Machine& machine, const std::string& path,
+                      int64_t endMilliseconds, int lastMilliseconds);
+
   // Each output reports its own failure on the error stream and marks the
   // session failed; the run goes on.
   void WriteScreenshot(const platform::Machine& machine, const std::string& path);
@@ -39,6 +57,8 @@ class Session {
   std::unique_ptr<PrinterSink> printer_;
   ProgramReport reportProgram_;
   std::ostream& err_;
+  ImageShape imageShape_;
+  std::unique_ptr<ScreenRecording> recording_;
   int64_t printerBytes_ = 0;
   bool outputFailed_ = false;
 };

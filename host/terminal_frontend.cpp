@@ -5,22 +5,79 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <string_view>
 
+#include "host/terminal_query.h"
 #include "host/terminal_render.h"
+#include "host/terminal_sixel.h"
 #include "platform/exit.h"
 #include "platform/machine.h"
 
 namespace host {
 
-std::unique_ptr<TerminalFrontend> TerminalFrontend::Open(Session& session, std::string* error) {
+namespace {
+
+// How long a terminal has to answer: long enough for one across the world
+// over SSH. Every terminal that emulates a VT100 answers DA1 at once.
+constexpr int kAnswerMilliseconds = 1000;
+// A cell's size when the terminal does not say.
+constexpr int kGuessedCellWidth = 10;
+constexpr int kGuessedCellHeight = 20;
+
+}  // namespace
+
+std::unique_ptr<TerminalFrontend> TerminalFrontend::Open(Session& session,
+                                                         std::optional<TerminalGraphics> graphics,
+                                                         std::string* error) {
   std::unique_ptr<TerminalMode> mode = TerminalMode::Enter(STDIN_FILENO, STDOUT_FILENO, error);
   if (!mode) return nullptr;
-  return std::unique_ptr<TerminalFrontend>(new TerminalFrontend(session, std::move(mode)));
+  const char* termVariable = std::getenv("TERM");
+  const std::string_view term = termVariable != nullptr ? termVariable : "";
+  TerminalAnswers answers;
+  std::string input;
+  int pixelWidth = 0, pixelHeight = 0;
+  mode->PixelSize(&pixelWidth, &pixelHeight);
+  const bool pixelSizeKnown = pixelWidth > 0 && pixelHeight > 0;
+  if (TerminalWantsAsking(graphics, term, pixelSizeKnown)) {
+    answers =
+        AskTerminal(mode->inFd(), mode->outFd(), !pixelSizeKnown, kAnswerMilliseconds, &input);
+  }
+  std::unique_ptr<TerminalFrontend> frontend(new TerminalFrontend(
+      session, std::move(mode), ChooseTerminalGraphics(graphics, term, answers), answers.cellWidth,
+      answers.cellHeight));
+  // Keys typed while the terminal answered.
+  std::vector<uint16_t> keys;
+  frontend->decoder_.Feed(input, &keys);
+  frontend->QueueAll(keys);
+  if (frontend->decoder_.pending()) frontend->pendingSince_ = std::chrono::steady_clock::now();
+  return frontend;
 }
 
-TerminalFrontend::TerminalFrontend(Session& session, std::unique_ptr<TerminalMode> mode)
-    : InteractiveFrontend(session), mode_(std::move(mode)) {
+TerminalFrontend::TerminalFrontend(Session& session, std::unique_ptr<TerminalMode> mode,
+                                   TerminalGraphics graphics, int cellWidth, int cellHeight)
+    : InteractiveFrontend(session),
+      mode_(std::move(mode)),
+      graphics_(graphics),
+      answeredCellWidth_(cellWidth),
+      answeredCellHeight_(cellHeight) {
+  UpdateSize();
+}
+
+void TerminalFrontend::UpdateSize() {
   mode_->Size(&columns_, &rows_);
+  int width = 0, height = 0;
+  mode_->PixelSize(&width, &height);
+  if (width > 0 && height > 0) {
+    cellWidth_ = std::max(1, width / columns_);
+    cellHeight_ = std::max(1, height / rows_);
+  } else if (answeredCellWidth_ > 0 && answeredCellHeight_ > 0) {
+    cellWidth_ = answeredCellWidth_;
+    cellHeight_ = answeredCellHeight_;
+  } else {
+    cellWidth_ = kGuessedCellWidth;
+    cellHeight_ = kGuessedCellHeight;
+  }
 }
 
 void TerminalFrontend::Finish(platform::Machine& machine, const platform::MachineStop& stop) {
@@ -30,14 +87,34 @@ void TerminalFrontend::Finish(platform::Machine& machine, const platform::Machin
 }
 
 void TerminalFrontend::Show(platform::Machine& machine) {
-  picture_ = platform::ScanOut(machine);
+  picture_ = platform::ScanOutIndexed(machine);
   Draw(false);
 }
 
-void TerminalFrontend::Draw(bool whole) {
-  std::vector<std::string> rows = RenderTerminalRows(picture_, columns_, rows_);
+void TerminalFrontend::DrawImage(bool whole) {
+  const SixelBox box = FitSixelBox(columns_, rows_, cellWidth_, cellHeight_);
+  std::string image = EncodeSixel(picture_, box.width, box.height);
   std::string out;
-  if (whole || shownRows_.size() != rows.size()) {
+  if (whole || shownImage_.empty()) out = "\x1b[0m\x1b[2J";
+  if (!out.empty() || image != shownImage_) {
+    out += "\x1b[" + std::to_string(box.row + 1) + ";" + std::to_string(box.column + 1) + "H";
+    out += image;
+  }
+  if (!out.empty()) mode_->Write(out);
+  shownImage_ = std::move(image);
+  shownRows_.clear();
+}
+
+void TerminalFrontend::Draw(bool whole) {
+  if (graphics_ == TerminalGraphics::kSixel && !IsCharacterPicture(picture_)) {
+    DrawImage(whole);
+    return;
+  }
+  std::vector<std::string> rows = RenderTerminalRows(picture_, columns_, rows_, graphics_);
+  std::string out;
+  // An image goes only with the screen's clearing.
+  if (whole || shownRows_.size() != rows.size() || !shownImage_.empty()) {
+    shownImage_.clear();
     out = "\x1b[0m\x1b[2J";
     shownRows_.assign(rows.size(), std::string());
   }
@@ -82,7 +159,7 @@ void TerminalFrontend::PumpEvents(platform::Machine& machine, int timeoutMillise
   const int ready = ::poll(fds, 2, timeout);
   if (ready < 0 && errno != EINTR) platform::StopMachine(platform::StopReason::kHostClosed, 0);
   if (mode_->TakeResize()) {
-    mode_->Size(&columns_, &rows_);
+    UpdateSize();
     Draw(true);
   }
   if (ready > 0 && (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0) ReadKeys(machine);

@@ -222,6 +222,13 @@ void TerminalMode::Size(int* columns, int* rows) const {
   }
 }
 
+void TerminalMode::PixelSize(int* width, int* height) const {
+  winsize size{};
+  const bool known = ::ioctl(outFd_, TIOCGWINSZ, &size) == 0;
+  *width = known ? size.ws_xpixel : 0;
+  *height = known ? size.ws_ypixel : 0;
+}
+
 void TerminalMode::Write(const std::string& text) const {
   WriteAll(outFd_, text.data(), text.size());
 }

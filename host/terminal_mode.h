@@ -32,6 +32,8 @@ class TerminalMode {
   bool TakeResize();
   // The terminal's size now (80x24 when it does not say).
   void Size(int* columns, int* rows) const;
+  // Its size in pixels, when it says (0 otherwise).
+  void PixelSize(int* width, int* height) const;
 
   // Writes all of text to the screen.
   void Write(const std::string& text) const;

@@ -2,11 +2,42 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
+#include "host/terminal_layout.h"
+#include "host/testing/graphics_picture.h"
+
 namespace host {
 namespace {
+
+// The palette form of an RGB picture, as the scan-out gives it.
+platform::IndexedPicture Indexed(const platform::Picture& picture) {
+  platform::IndexedPicture indexed;
+  indexed.width = picture.width;
+  indexed.height = picture.height;
+  indexed.textColumns = picture.textColumns;
+  indexed.textRows = picture.textRows;
+  indexed.cells = picture.cells;
+  std::map<uint32_t, uint8_t> indices;
+  for (std::size_t i = 0; i + 2 < picture.rgb.size(); i += 3) {
+    const uint32_t key = (picture.rgb[i] << 16) | (picture.rgb[i + 1] << 8) | picture.rgb[i + 2];
+    auto [at, added] = indices.emplace(key, static_cast<uint8_t>(indices.size()));
+    if (added) {
+      for (int k = 0; k < 3; ++k) indexed.palette[at->second][k] = picture.rgb[i + k];
+    }
+    indexed.dots.push_back(at->second);
+  }
+  indexed.paletteSize = static_cast<int>(indices.size());
+  return indexed;
+}
+
+std::vector<std::string> RenderTerminalRows(
+    const platform::Picture& picture, int columns, int rows,
+    TerminalGraphics graphics = TerminalGraphics::kBraille) {
+  return host::RenderTerminalRows(Indexed(picture), columns, rows, graphics);
+}
 
 // A text screen of blank cells, light grey on black.
 platform::Picture TextPicture(int columns, int rows) {
@@ -108,8 +139,8 @@ TEST(TerminalRenderTest, AllBlackIsABlankScreen) {
 
 TEST(TerminalRenderTest, GraphicsAreBrailleDotsInTheForegroundColour) {
   // 64x48 dots on a 32x12 terminal: one dot per braille dot.
-  ASSERT_EQ(FitBrailleBox(32, 12).columns, 32);
-  ASSERT_EQ(FitBrailleBox(32, 12).rows, 12);
+  ASSERT_EQ(FitCellBox(32, 12).columns, 32);
+  ASSERT_EQ(FitCellBox(32, 12).rows, 12);
   platform::Picture picture = GraphicsPicture(64, 48);
   Dot(&picture, 0, 0, 0x55, 0xFF, 0xFF);    // top left dot, light cyan
   Dot(&picture, 63, 47, 0x55, 0xFF, 0xFF);  // bottom right dot
@@ -122,11 +153,11 @@ TEST(TerminalRenderTest, GraphicsAreBrailleDotsInTheForegroundColour) {
 
 TEST(TerminalRenderTest, ShrunkGraphicsKeepThinLinesAndTheShape) {
   // 640x200 on a 80x24 terminal: 4:3 takes 64 columns, centred.
-  BrailleBox box = FitBrailleBox(80, 24);
+  CellBox box = FitCellBox(80, 24);
   EXPECT_EQ(box.columns, 64);
   EXPECT_EQ(box.rows, 24);
-  EXPECT_EQ(FitBrailleBox(200, 30).columns, 80);
-  EXPECT_EQ(FitBrailleBox(200, 30).rows, 30);
+  EXPECT_EQ(FitCellBox(200, 30).columns, 80);
+  EXPECT_EQ(FitCellBox(200, 30).rows, 30);
 
   platform::Picture picture = GraphicsPicture(640, 200);
   for (int x = 0; x < 640; x += 2) Dot(&picture, x, 100, 0xFF, 0xFF, 0xFF);  // a dotted axis
@@ -144,6 +175,63 @@ TEST(TerminalRenderTest, ShrunkGraphicsKeepThinLinesAndTheShape) {
   }
   EXPECT_EQ(lit, 64);
   EXPECT_EQ(Plain(rows[12]).substr(0, 8), std::string(8, ' ')) << "the box is centred";
+}
+
+// A VGA graph as the program draws it: the status line on top, a label,
+// the function line at the bottom, a dotted axis and a curve between.
+platform::IndexedPicture GraphScreen() {
+  platform::IndexedPicture picture = host_testing::GraphicsPicture(640, 480, 1);
+  host_testing::DrawGlyphText(&picture, 0, 0, 16, "Alt+ F=FuncEdit P=Plot", 14, 1);
+  host_testing::DrawGlyphText(&picture, 4, 4, 16, "10", 14, 1);
+  host_testing::DrawGlyphText(&picture, 0, 29, 16, "Fcn(X) = x", 14, 1);
+  for (int x = 72; x < 640; x += 2) host_testing::SetDot(&picture, x, 229, 14);
+  for (int x = 100; x < 600; ++x) host_testing::SetDot(&picture, x, 400 - x / 2, 14);
+  return picture;
+}
+
+TEST(TerminalRenderTest, TextOnGraphicsIsCharactersAndTheRestDots) {
+  for (TerminalGraphics graphics : {TerminalGraphics::kBraille, TerminalGraphics::kBlocks}) {
+    SCOPED_TRACE(graphics == TerminalGraphics::kBraille ? "braille" : "blocks");
+    for (int rows : {24, 30, 40}) {
+      SCOPED_TRACE(rows);
+      std::vector<std::string> out = host::RenderTerminalRows(GraphScreen(), 80, rows, graphics);
+      ASSERT_EQ(out.size(), static_cast<std::size_t>(rows));
+      const int top = rows > 30 ? (rows - 30) / 2 : 0;
+      EXPECT_EQ(Plain(out[top]).substr(0, 22), "Alt+ F=FuncEdit P=Plot");
+      // Yellow on blue, as drawn.
+      EXPECT_EQ(out[top].find("\x1b[0;93;44mAlt+"), std::string("\x1b[0m").size()) << out[top];
+      EXPECT_EQ(Plain(out[top + std::min(rows, 30) - 1]).substr(0, 10), "Fcn(X) = x");
+      bool label = false;
+      int dotted = 0;
+      for (const std::string& row : out) {
+        const std::string plain = Plain(row);
+        label = label || plain.find("    10 ") == 0;
+        dotted += plain.find(graphics == TerminalGraphics::kBraille ? "\xe2\xa0" : "\xe2\x96") !=
+                  std::string::npos;
+      }
+      EXPECT_TRUE(label);
+      EXPECT_GE(dotted, rows / 3) << "the curve goes through many rows";
+    }
+  }
+}
+
+TEST(TerminalRenderTest, BlocksAreHalvesInTheirColours) {
+  // 16x8 dots on an 8x4 terminal with nothing else: each cell 2x2 dots,
+  // one dot per half.
+  platform::IndexedPicture picture = host_testing::GraphicsPicture(16, 8, 0);
+  host_testing::SetDot(&picture, 0, 0, 12);  // light red, upper half of cell 0
+  host_testing::SetDot(&picture, 2, 1, 10);  // light green, lower half of cell 1
+  host_testing::SetDot(&picture, 4, 0, 9);   // both halves of cell 2: a full block
+  host_testing::SetDot(&picture, 4, 1, 9);
+  host_testing::SetDot(&picture, 6, 0, 12);  // upper red, lower green
+  host_testing::SetDot(&picture, 6, 1, 10);
+  std::vector<std::string> rows =
+      host::RenderTerminalRows(picture, 8, 3, TerminalGraphics::kBlocks);
+  ASSERT_EQ(rows.size(), 3u);
+  EXPECT_EQ(Plain(rows[0]), "\u2580\u2584\u2588\u2584    ");
+  EXPECT_NE(rows[0].find("\x1b[0;91;40m\u2580"), std::string::npos) << rows[0];
+  EXPECT_NE(rows[0].find("\x1b[0;92;40m\u2584"), std::string::npos) << rows[0];
+  EXPECT_NE(rows[0].find("\x1b[0;92;101m\u2584"), std::string::npos) << rows[0];
 }
 
 }  // namespace

@@ -159,7 +159,7 @@ void WindowFrontend::Draw() {
 void WindowFrontend::SaveScreenshot(platform::Machine& machine) {
   std::string error;
   std::string name = ReserveNumberedFile("kurvo-screen", "png", &error);
-  if (!name.empty() && WriteScreenshot(machine, name, &error)) {
+  if (!name.empty() && WriteScreenshot(machine, name, session_.imageShape(), &error)) {
     session_.err() << "kurvo: screenshot saved to " << FullPath(name) << "\n";
     return;
   }

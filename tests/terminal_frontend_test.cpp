@@ -10,6 +10,7 @@
 
 #include "host/testing/temp_dir.h"
 #include "tests/child_process.h"
+#include "tests/image_files.h"
 
 namespace kurvo_tests {
 namespace {
@@ -165,6 +166,106 @@ TEST_F(TerminalFrontendTest, SignalsAndCrashesGiveTheTerminalBack) {
       ::unlink(dir_.File(name).c_str());
     }
   }
+}
+
+TEST_F(TerminalFrontendTest, TheGraphsTextsReadAsTextAndTheCurveAsBraille) {
+  // 80x24 is smaller than the VGA's 30 character rows; 120x40 larger.
+  for (const auto& [columns, rows] : {std::pair{80, 24}, std::pair{120, 40}}) {
+    SCOPED_TRACE(std::to_string(columns) + "x" + std::to_string(rows));
+    StartKurvo("--terminal", columns, rows);
+    ASSERT_TRUE(PaneShows("Hit any key to continue")) << Pane();
+    Keys({"Enter"});
+    ASSERT_TRUE(
+        PaneShows("Alt+ F=FuncEdit P=Plot S=Scale L=coLor C=Clear O=Output M=Mode H=Help Q=Quit"))
+        << Pane();
+    // The editor's prompt and what is typed, as it is typed.
+    Keys({"M-f"});
+    ASSERT_TRUE(
+        PaneShows("Operator Set: [+,-,*,/,^,Sin,Cos,Tan,Ln,Exp] . . . Hit \"Enter\" to end Edit"))
+        << Pane();
+    Keys({"-l", "(x/2) + Sin"});
+    ASSERT_TRUE(PaneShows("Fcn(X) = (x/2) + Sin")) << Pane();
+    Keys({"-l", "(x)"});
+    Keys({"Enter"});
+    Keys({"M-p"});
+    ASSERT_TRUE(PaneShows("Fcn(X) = (x/2) + Sin(x)")) << Pane();
+    ASSERT_TRUE(PaneShows("Alt+ F=FuncEdit")) << Pane();
+    // The axis labels, each on a row of its own, and the curve's braille
+    // cells on many rows: unbroken, it leaves no row between its ends
+    // without a dot.
+    auto labelsAndCurve = [&](const std::string& pane) {
+      int curveRows = 0;
+      bool ten = false, zero = false, minusTen = false, axisLabels = false;
+      std::size_t start = 0;
+      while (start < pane.size()) {
+        std::size_t end = pane.find('\n', start);
+        if (end == std::string::npos) end = pane.size();
+        const std::string line = pane.substr(start, end - start);
+        ten = ten || line.find(" 10 ") != std::string::npos;
+        zero = zero || line.find("  0 ") != std::string::npos;
+        minusTen = minusTen || line.find("-10 ") != std::string::npos;
+        axisLabels = axisLabels || (line.find("-10") != std::string::npos &&
+                                    line.find(" 0 ") != std::string::npos &&
+                                    line.find(" 10") != std::string::npos);
+        // Braille cells other than the axes' plain dots.
+        for (std::size_t i = 0; i + 2 < line.size(); ++i) {
+          if (line.compare(i, 2, "\xe2\xa3") == 0 || line.compare(i, 2, "\xe2\xa1") == 0) {
+            ++curveRows;
+            break;
+          }
+        }
+        start = end + 1;
+      }
+      return ten && zero && minusTen && axisLabels && curveRows >= rows / 3;
+    };
+    EXPECT_TRUE(WaitUntil(15000, [&] { return labelsAndCurve(Pane()); })) << Pane();
+
+    // Resized, the screen is drawn anew in the new size, texts and curve
+    // as before (as long as the 80 text columns fit).
+    for (const auto& [newColumns, newRows] :
+         {std::pair{columns + 20, rows + 6}, std::pair{80, rows - 2}, std::pair{columns, rows}}) {
+      ASSERT_TRUE(Tmux({"resize-window", "-t", "k", "-x", std::to_string(newColumns), "-y",
+                        std::to_string(newRows)}));
+      EXPECT_TRUE(WaitUntil(15000,
+                            [&] {
+                              const std::string pane = Pane();
+                              return pane.find("Fcn(X) = (x/2) + Sin(x)") != std::string::npos &&
+                                     pane.find("F=FuncEdit") != std::string::npos &&
+                                     labelsAndCurve(pane);
+                            }))
+          << newColumns << "x" << newRows << "\n"
+          << Pane();
+    }
+    Keys({"C-c"});
+    EXPECT_EQ(Code(), "0\n") << Pane();
+    Tmux({"kill-server"});
+    for (const char* name : {"code.txt", "after.txt", "before.txt"}) {
+      ::unlink(dir_.File(name).c_str());
+    }
+  }
+}
+
+TEST_F(TerminalFrontendTest, ARecordingKeepsWhatAPersonSawByTheRealClock) {
+  StartKurvo("--terminal --record run.apng", 100, 30);
+  ASSERT_TRUE(PaneShows("Hit any key to continue")) << Pane();
+  Keys({"Enter"});
+  ASSERT_TRUE(PaneShows("Alt+ F=FuncEdit")) << Pane();
+  Keys({"M-f"});
+  ASSERT_TRUE(PaneShows("Operator Set:")) << Pane();
+  Keys({"x", "Enter", "M-p"});
+  ASSERT_TRUE(PaneShows("Fcn(X) = x")) << Pane();
+  Keys({"M-q"});
+  ASSERT_TRUE(PaneShows("Thank you for using Kurvo.")) << Pane();
+  Keys({"x"});
+  EXPECT_EQ(Code(), "0\n") << host_testing::ReadFile(dir_.File("err.txt"));
+  Animation animation;
+  std::string error;
+  ASSERT_TRUE(ReadApng(host_testing::ReadFile(dir_.File("run.apng")), &animation, &error)) << error;
+  // The title, the graph, the editor, the plot, the closing screen: each
+  // up for a while by the clock.
+  ASSERT_GE(animation.frames.size(), 5u);
+  for (const AnimationFrame& frame : animation.frames) EXPECT_GT(frame.delayMilliseconds, 0);
+  EXPECT_EQ(animation.frames.front().canvas.width, 720);
 }
 
 }  // namespace

@@ -36,7 +36,7 @@ void WebFrontend::SaveScreenshot(platform::Machine& machine) {
   SaveForDownload(
       "kurvo-screen",
       [&](const std::string& path, std::string* error) {
-        return host::WriteScreenshot(machine, path, error);
+        return host::WriteScreenshot(machine, path, session_.imageShape(), error);
       },
       "screenshot saved to", "cannot save the screenshot", session_.err());
 }

@@ -1,0 +1,33 @@
+// Graphics screens as sixel images, for terminals that draw them (xterm
+// -ti vt340, mlterm, foot, WezTerm, ...): the picture's own dots in its own
+// colours, scaled to the terminal's 4:3 box. The encoding is libsixel's,
+// handed the picture's palette as it is, so no colour is changed.
+#pragma once
+
+#include <string>
+
+#include "platform/scanout.h"
+
+namespace host {
+
+// Where the image goes: its top left terminal cell (from 0) and its size
+// in pixels.
+struct SixelBox {
+  int column = 0;
+  int row = 0;
+  int width = 0;
+  int height = 0;
+};
+
+// The largest 4:3 box on a terminal of columns x rows cells of
+// cellWidth x cellHeight pixels, centred, leaving the last row free (an
+// image that reaches it would scroll the screen).
+SixelBox FitSixelBox(int columns, int rows, int cellWidth, int cellHeight);
+
+// The picture scaled to width x height as one sixel image (DCS ... ST).
+// Each pixel stands for its patch of dots: enlarged, each dot is repeated;
+// shrunk, a patch shows its commonest colour other than the picture's
+// ground, so that thin lines stay. Empty when libsixel fails.
+std::string EncodeSixel(const platform::IndexedPicture& picture, int width, int height);
+
+}  // namespace host

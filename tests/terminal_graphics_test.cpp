@@ -1,0 +1,166 @@
+// What kurvo asks a terminal and the graphics it then draws, in a
+// pseudo-terminal of the test's own: sixel images read back dot for dot
+// against --screenshot, braille, and blocks for the Linux console.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "host/testing/temp_dir.h"
+#include "tests/image_files.h"
+#include "tests/kurvo_process.h"
+#include "tests/pty_terminal.h"
+#include "tests/sixel_reader.h"
+
+namespace kurvo_tests {
+namespace {
+
+constexpr int kWait = 15000;
+// Enter, Alt-F, "x", Enter, Alt-P as a terminal sends them.
+const std::string kPlotKeys[] = {"\r",
+                                 "\x1b"
+                                 "f",
+                                 "x", "\r",
+                                 "\x1b"
+                                 "p"};
+const char kPlotScript[] = "Enter Alt-F \"x\" Enter Alt-P";
+
+// Dots of two pictures that differ by more than a sixel colour's rounding
+// to whole percents.
+int DifferentDots(const RgbImage& a, const RgbImage& b) {
+  if (a.width != b.width || a.height != b.height) return -1;
+  int different = 0;
+  for (std::size_t i = 0; i < a.rgb.size(); i += 3) {
+    for (int k = 0; k < 3; ++k) {
+      if (std::abs(a.rgb[i + k] - b.rgb[i + k]) > 2) {
+        ++different;
+        break;
+      }
+    }
+  }
+  return different;
+}
+
+class TerminalGraphicsTest : public ::testing::Test {
+ protected:
+  RgbImage Screenshot(const std::vector<std::string>& args) {
+    std::vector<std::string> all = args;
+    all.insert(all.end(), {"--screenshot", dir_.File("shot.png")});
+    const ProcessResult result = RunKurvoProcess(all, dir_.path());
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    RgbImage image;
+    std::string error;
+    EXPECT_TRUE(ReadPngRgb(dir_.File("shot.png"), &image, &error)) << error;
+    return image;
+  }
+
+  // Types the keys ahead: kurvo draws the plot at the key wait after them.
+  void TypePlot(PtyTerminal& terminal) {
+    for (const std::string& key : kPlotKeys) terminal.Type(key);
+  }
+
+  // Whether some sixel image in the output reads back as `expected`.
+  static bool ShowsImage(const std::string& output, const RgbImage& expected) {
+    std::size_t at = 0;
+    for (;;) {
+      RgbImage image;
+      std::size_t end = 0;
+      std::string error;
+      if (!ReadSixel(output, at, &image, &end, &error)) return false;
+      if (DifferentDots(image, expected) == 0) return true;
+      at = end;
+    }
+  }
+
+  host_testing::TempDir dir_;
+};
+
+TEST_F(TerminalGraphicsTest, SixelImagesAreTheScreenDotForDot) {
+  struct Case {
+    const char* machine;
+    std::vector<std::string> shape;  // the screenshot that the image equals
+  };
+  // 80x25 cells of 10x20 pixels: the 4:3 box above the last row is
+  // 640x480, the VGA's dots one for one, and the CGA's rows repeated as
+  // --aspect repeats them.
+  for (const Case& c : {Case{"vga", {}}, Case{"cga", {"--aspect"}}}) {
+    SCOPED_TRACE(c.machine);
+    std::vector<std::string> args = {"--machine", c.machine, "--keys", kPlotScript};
+    args.insert(args.end(), c.shape.begin(), c.shape.end());
+    const RgbImage expected = Screenshot(args);
+    ASSERT_EQ(expected.width, 640);
+    ASSERT_EQ(expected.height, 480);
+
+    PtyTerminal terminal;
+    ASSERT_TRUE(
+        terminal.Start({"--terminal", "--terminal-graphics", "sixel", "--machine", c.machine},
+                       dir_.path(), "xterm", {80, 25, 800, 500}));
+    ASSERT_TRUE(terminal.ReadUntil(kWait, [](const std::string& out) {
+      return out.find("Hit any key") != std::string::npos;
+    }));
+    EXPECT_EQ(terminal.output().find("\x1b[c"), std::string::npos)
+        << "nothing to ask: the graphics are given and the terminal has its pixel size";
+    TypePlot(terminal);
+    EXPECT_TRUE(terminal.ReadUntil(kWait, [&](const std::string& out) {
+      return ShowsImage(out, expected);
+    })) << "no sixel image of the plot";
+    terminal.Type(
+        "\x1b"
+        "q");
+    ASSERT_TRUE(terminal.ReadUntil(kWait, [](const std::string& out) {
+      return out.find("Thank you for using Kurvo.") != std::string::npos;
+    }));
+    terminal.Type("x");
+    EXPECT_EQ(terminal.Wait(kWait), 0);
+  }
+}
+
+TEST_F(TerminalGraphicsTest, TheTerminalsAnswerChoosesTheGraphics) {
+  struct Case {
+    const char* name;
+    const char* term;
+    const char* answer;  // to the DA1 question; null: kurvo must not ask
+    const char* marker;  // what its graphics screen then holds
+  };
+  const Case cases[] = {
+      {"a VT340 draws sixel", "xterm", "\x1b[?63;1;2;4;6;9;15;22c", "\x1bPq"},
+      {"a VT220 does not", "xterm-256color", "\x1b[?62;1;6;22c", "\xe2\xa0"},
+      {"a VT100's answer", "vt100", "\x1b[?1;2c", "\xe2\xa0"},
+      {"the Linux console has blocks", "linux", nullptr, "\xe2\x96"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PtyTerminal terminal;
+    ASSERT_TRUE(terminal.Start({"--terminal"}, dir_.path(), c.term, {100, 31, 0, 0}));
+    if (c.answer != nullptr) {
+      ASSERT_TRUE(terminal.ReadUntil(
+          kWait, [](const std::string& out) { return out.find("\x1b[c") != std::string::npos; }));
+      // Cell sizes are asked for too, where the terminal gives no pixels.
+      EXPECT_NE(terminal.output().find("\x1b[16t"), std::string::npos);
+      // A key typed before the answer comes is kept: it closes the title.
+      terminal.Type(std::string("\r") + c.answer);
+    } else {
+      ASSERT_TRUE(terminal.ReadUntil(kWait, [](const std::string& out) {
+        return out.find("Hit any key") != std::string::npos;
+      }));
+      EXPECT_EQ(terminal.output().find("\x1b[c"), std::string::npos);
+      terminal.Type("\r");
+    }
+    const std::size_t title = terminal.output().size();
+    EXPECT_TRUE(terminal.ReadUntil(kWait, [&](const std::string& out) {
+      return out.find(c.marker, title) != std::string::npos;
+    })) << "no graphics of that kind";
+    if (std::string(c.marker) != "\x1bPq") {
+      // Characters: the status line reads as text.
+      EXPECT_TRUE(terminal.ReadUntil(kWait, [&](const std::string& out) {
+        return out.find("Alt+ F=FuncEdit P=Plot", title) != std::string::npos;
+      }));
+    }
+    terminal.Type("\x03");  // Ctrl-C ends kurvo's command loop
+    EXPECT_EQ(terminal.Wait(kWait), 0);
+  }
+}
+
+}  // namespace
+}  // namespace kurvo_tests
