@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "host/kurvo_version.h"
+#include "host/path_names.h"
 
 namespace host {
 namespace {
@@ -113,18 +114,8 @@ bool SetKeysFile(Reading& reading, const std::string& value, std::string*) {
 
 // Screenshots are PNG files: a name ending otherwise would get PNG bytes
 // under another kind's name. "-" is standard output.
-// Whether a file name ends in `ending` (lower case), in any case.
-bool EndsIn(const std::string& name, std::string_view ending) {
-  if (name.size() < ending.size()) return false;
-  for (std::size_t i = 0; i < ending.size(); ++i) {
-    const auto c = static_cast<unsigned char>(name[name.size() - ending.size() + i]);
-    if (std::tolower(c) != ending[i]) return false;
-  }
-  return true;
-}
-
 bool SetScreenshot(Reading& reading, const std::string& value, std::string* error) {
-  if (value != "-" && !EndsIn(value, ".png")) {
+  if (value != "-" && !HasPngSuffix(value)) {
     *error = "--screenshot: '" + value + "' does not end in .png (screenshots are PNG files)";
     return false;
   }
@@ -210,7 +201,7 @@ bool AddPlot(Reading& reading, const std::string& value, std::string*) {
 }
 
 bool SetOutput(Reading& reading, const std::string& value, std::string* error) {
-  if (value != "-" && !EndsIn(value, ".png")) {
+  if (value != "-" && !HasPngSuffix(value)) {
     *error = "--output: '" + value + "' does not end in .png (the screen goes out as a PNG file)";
     return false;
   }
@@ -232,7 +223,7 @@ bool SetAspect(Reading& reading, const std::string&, std::string*) {
 }
 
 bool SetRecord(Reading& reading, const std::string& value, std::string* error) {
-  if (value != "-" && !EndsIn(value, ".apng") && !EndsIn(value, ".png")) {
+  if (value != "-" && !HasSuffixIgnoringCase(value, ".apng") && !HasPngSuffix(value)) {
     *error = "--record: '" + value + "' does not end in .apng or .png (an animated PNG)";
     return false;
   }

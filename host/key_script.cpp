@@ -5,6 +5,7 @@
 #include <charconv>
 #include <optional>
 
+#include "host/path_names.h"
 #include "host/printable_text.h"
 #include "platform/key_codes.h"
 
@@ -205,6 +206,11 @@ bool ParseToken(const Token& token, int* pendingTests, KeyScript* script, std::s
     step.kind = kind;
     step.token = token.number;
     if (!OutputPath(rest, &step.path, reason)) return false;
+    // A screenshot is a PNG file, as for --screenshot.
+    if (kind == ScriptStep::Kind::kSnapshot && step.path != "-" && !HasPngSuffix(step.path)) {
+      *reason = "snap: '" + step.path + "' does not end in .png (screenshots are PNG files)";
+      return false;
+    }
     script->steps.push_back(std::move(step));
     return true;
   };

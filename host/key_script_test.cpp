@@ -164,6 +164,8 @@ TEST(KeyScriptTest, BadTokensAreNamedWithTheirPosition) {
       {"snap:", 1, "snap:", "no file name"},
       {"Esc dump:", 2, "dump:", "no file name"},
       {"snap:\"a b", 1, "snap:\"a b", "not closed"},
+      {"Enter snap:plot.jpg", 2, "snap:plot.jpg", "does not end in .png"},
+      {"snap:\"my plot\"", 1, "snap:\"my plot\"", "does not end in .png"},
       {"Enter \"caf\xC3\xA9\"", 2, "\"caf\xC3\xA9\"", "US keyboard"},
       {"Enter Esc Tab Bogus", 4, "Bogus", "unknown key"},
       {"wait:", 1, "wait:", "milliseconds from 0 to 600000"},
