@@ -279,11 +279,13 @@ constexpr bool kNoMachine = false;
 // In the order of --help.
 const OptionRow kOptions[] = {
     {"--machine", "", "LIST", kValue, kSetsUpMachine,
-     "the display adapters fitted, A or A+B; the first is in use\n"
-     "at start (default vga).",
+     "the display adapters fitted, A or A+B; the first is in\n"
+     "use at start (default vga).",
      SetMachine, MachineNamesHelp},
     {"--window", "", "", kFlag, kSetsUpMachine,
-     "show the screen in a window (the default where one opens)", SetWindow},
+     "show the screen in a window (the default where one\n"
+     "opens)",
+     SetWindow},
     {"--terminal", "", "", kFlag, kSetsUpMachine,
      "show the screen in this terminal instead of a window", SetTerminal},
     {"--terminal-graphics", "", "KIND", kValue, kSetsUpMachine,
@@ -331,9 +333,9 @@ const OptionRow kOptions[] = {
      "standard output)",
      SetDump},
     {"--printer", "", "PATH", kValue, kSetsUpMachine,
-     "where the printer output goes: PATH.png renders the printed\n"
-     "pages, - is standard output, any other file gets the raw\n"
-     "bytes appended",
+     "where the printer output goes: PATH.png renders the\n"
+     "printed pages, - is standard output, any other file gets\n"
+     "the raw bytes appended",
      SetPrinter},
     {"--trace-ports", "", "", kFlag, kSetsUpMachine,
      "list every port access of the program in the dump", SetTracePorts},
@@ -539,8 +541,8 @@ std::vector<std::string> OptionNames() {
 std::string UsageText() {
   std::string usage =
       "Usage: kurvo [OPTION]...\n"
-      "Runs the kurvo function plotter on a virtual PC: in a window, or in the terminal\n"
-      "when no window can be opened, or headless with a key script.\n"
+      "Runs the kurvo function plotter on a virtual PC: in a window, or in the\n"
+      "terminal when no window can be opened, or headless with a key script.\n"
       "\n";
   const std::string indent(kHelpColumn, ' ');
   for (const OptionRow& option : kOptions) {

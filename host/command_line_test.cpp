@@ -227,6 +227,14 @@ TEST(CommandLineTest, UsageTextListsEveryOptionAndMachine) {
   for (const std::string& name : platform::MachineNames()) {
     EXPECT_NE(usage.find(name), std::string::npos) << name;
   }
+  // Readable in an 80-column terminal without wrapping.
+  std::size_t start = 0;
+  while (start < usage.size()) {
+    std::size_t end = usage.find('\n', start);
+    if (end == std::string::npos) end = usage.size();
+    EXPECT_LE(end - start, 79u) << usage.substr(start, end - start);
+    start = end + 1;
+  }
 }
 
 // The option table is the one list of options: --help shows each of them on
