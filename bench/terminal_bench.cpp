@@ -9,23 +9,18 @@
 #include <string>
 #include <vector>
 
+#include "host/kurvo_program_entry.h"
 #include "host/run_host.h"
 #include "host/terminal_render.h"
 #include "host/terminal_sixel.h"
 #include "platform/machine.h"
 #include "platform/scanout.h"
-#include "shell/program_entry.h"
 
 namespace {
 
 // The screen of the plot on that machine, by the key script a person types.
 platform::IndexedPicture PlotScreen(const std::string& machine) {
-  host::ProgramEntry program;
-  program.resetState = kurvo::ResetProgramState;
-  program.run = kurvo::RunKurvo;
-  program.reportState = kurvo::ReportProgramState;
-  program.compile = kurvo::RunCompileCommand;
-  program.eval = kurvo::RunEvalCommand;
+  host::ProgramEntry program = host::KurvoProgramEntry();
   std::ostringstream out, err;
   host::RunHost({"--machine", machine, "--keys", "Enter Alt-F \"(x/2) + Sin(x)\" Enter Alt-P"},
                 program, out, err);

@@ -14,8 +14,8 @@
 #include "fuzz/fuzz_folder.h"
 #include "host/command_line.h"
 #include "host/key_script.h"
+#include "host/kurvo_program_entry.h"
 #include "host/run_host.h"
-#include "shell/program_entry.h"
 
 namespace {
 
@@ -74,12 +74,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   }
   if (parsed && !SafeToRun(options)) return 0;
 
-  host::ProgramEntry program;
-  program.resetState = kurvo::ResetProgramState;
-  program.run = kurvo::RunKurvo;
-  program.reportState = kurvo::ReportProgramState;
-  program.compile = kurvo::RunCompileCommand;
-  program.eval = kurvo::RunEvalCommand;
+  host::ProgramEntry program = host::KurvoProgramEntry();
   std::ostringstream out;
   std::ostringstream err;
   const int code = host::RunHost(args, program, out, err);

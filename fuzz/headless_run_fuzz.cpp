@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "fuzz/fuzz_folder.h"
+#include "host/kurvo_program_entry.h"
 #include "host/run_host.h"
 #include "host/testing/json_reader.h"
 #include "platform/machine_config.h"
-#include "shell/program_entry.h"
 
 namespace {
 
@@ -150,12 +150,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   }
   args.insert(args.end(), {"--keys", script});
 
-  host::ProgramEntry program;
-  program.resetState = kurvo::ResetProgramState;
-  program.run = kurvo::RunKurvo;
-  program.reportState = kurvo::ReportProgramState;
-  program.compile = kurvo::RunCompileCommand;
-  program.eval = kurvo::RunEvalCommand;
+  host::ProgramEntry program = host::KurvoProgramEntry();
   std::ostringstream out;
   std::ostringstream err;
   const int code = host::RunHost(args, program, out, err);

@@ -12,11 +12,11 @@
 
 #include "display/video_modes.h"
 #include "host/icon_drawing.h"
+#include "host/kurvo_program_entry.h"
 #include "host/png_file.h"
 #include "host/run_host.h"
 #include "platform/machine.h"
 #include "platform/scanout.h"
-#include "shell/program_entry.h"
 
 namespace {
 
@@ -50,10 +50,7 @@ bool WriteWindowIconSource(const std::string& path, const host::PngImage& icon) 
 }
 
 bool MakeIcons(const std::string& iconDir, const std::string& windowIconPath) {
-  host::ProgramEntry program;
-  program.resetState = kurvo::ResetProgramState;
-  program.run = kurvo::RunKurvo;
-  program.reportState = kurvo::ReportProgramState;
+  const host::ProgramEntry program = host::KurvoProgramEntry();
   std::ostringstream out;
   std::ostringstream err;
   const int code = host::RunHost({"--machine", "vga", "--keys", kKeys}, program, out, err);

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "host/browser_keys.h"
+#include "host/kurvo_program_entry.h"
 #include "host/run_host.h"
-#include "shell/program_entry.h"
 #include "web/page_bridge.h"
 
 // The page asks, in its key handler, what a key event gives: the BIOS key
@@ -32,12 +32,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE int kurvo_web_map_key(const char* code, const ch
 }
 
 int main() {
-  host::ProgramEntry program;
-  program.resetState = kurvo::ResetProgramState;
-  program.run = kurvo::RunKurvo;
-  program.reportState = kurvo::ReportProgramState;
-  program.compile = kurvo::RunCompileCommand;
-  program.eval = kurvo::RunEvalCommand;
+  host::ProgramEntry program = host::KurvoProgramEntry();
   for (;;) {
     const std::vector<std::string> args = {"--machine", web::WaitForRunRequest()};
     const int exitCode = host::RunHost(args, program, std::cout, std::cerr);
