@@ -87,20 +87,23 @@ bool HoldsExactly(int fd, off_t size, const char* data, std::size_t dataSize) {
 
 OutputFile::~OutputFile() { Discard(); }
 
+bool OutputFile::OpenStream(int fd, std::string* error) {
+  if (fd < 0) return Fail(error, errno);
+  file_ = ::fdopen(fd, "wb");
+  if (file_ == nullptr) {
+    const int openErrno = errno;
+    ::close(fd);
+    return Fail(error, openErrno);
+  }
+  return true;
+}
+
 bool OutputFile::Open(const std::string& path, std::string* error) {
   Discard();
   if (path == "-") {
     // A stream of its own on standard output, closed again at the commit.
-    const int fd = ::fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 0);
-    if (fd < 0) return Fail(error, errno);
-    file_ = ::fdopen(fd, "wb");
-    if (file_ == nullptr) {
-      const int openErrno = errno;
-      ::close(fd);
-      return Fail(error, openErrno);
-    }
     path_ = path;
-    return true;
+    return OpenStream(::fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 0), error);
   }
   path_ = ResolveLink(path);
   struct stat info;
@@ -109,15 +112,7 @@ bool OutputFile::Open(const std::string& path, std::string* error) {
     // A device, a pipe, a folder (which then refuses), or a link to a file
     // yet to be made: written as it stands.
     path_ = path;
-    const int fd = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
-    if (fd < 0) return Fail(error, errno);
-    file_ = ::fdopen(fd, "wb");
-    if (file_ == nullptr) {
-      const int openErrno = errno;
-      ::close(fd);
-      return Fail(error, openErrno);
-    }
-    return true;
+    return OpenStream(::open(path_.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666), error);
   }
   // The temporary file is made at the commit; a folder that could not take
   // it is refused now, before anything is written.

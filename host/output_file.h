@@ -35,6 +35,8 @@ class OutputFile {
   bool Commit(std::string* error);
 
  private:
+  // Takes fd (or its errno when negative) as the stream file_ writes to.
+  bool OpenStream(int fd, std::string* error);
   bool CommitInMemory(std::string* error);
   void Discard();
 

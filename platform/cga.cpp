@@ -135,7 +135,7 @@ void Cga::ScanOutRows(const PictureBand& band) const {
   if (graphics()) {
     const uint8_t* memory = memory_.data();
     DrawCgaRows(
-        modeControl_, [memory](int y) { return memory + (y & 1) * 0x2000 + (y >> 1) * 80; }, band);
+        modeControl_, [memory](int y) { return memory + CgaRowOffset(y); }, band);
     return;
   }
   if (!videoOn()) {

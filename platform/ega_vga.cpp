@@ -829,7 +829,7 @@ void EgaVga::ScanOutCgaRows(const PictureBand& band) const {
   const uint8_t* planes[2] = {plane(0), plane(1)};
   uint8_t row[80];
   auto rowStart = [this, &planes, &row](int y) -> const uint8_t* {
-    const uint32_t start = (y & 1) * 0x2000 + (y >> 1) * 80;
+    const uint32_t start = CgaRowOffset(y);
     if (mode_ == 6) return planes[0] + start;
     for (uint32_t b = 0; b < 80; ++b) {
       const uint32_t o = start + b;

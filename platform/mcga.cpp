@@ -181,7 +181,7 @@ void Mcga::ScanOutRows(const PictureBand& band) const {
   }
   if (modeControl_ & 0x02) {
     DrawCgaRows(
-        modeControl_, [memory](int y) { return memory + (y & 1) * 0x2000 + (y >> 1) * 80; }, band);
+        modeControl_, [memory](int y) { return memory + CgaRowOffset(y); }, band);
     return;
   }
   if (!videoOn()) {

@@ -106,6 +106,10 @@ void DescribeCgaGraphics(uint8_t modeControl, uint8_t colourSelect, bool grey,
 // The four two-bit dots of a byte, leftmost (bits 7-6) in the lowest byte.
 extern const std::array<uint32_t, 256> kPairsOfByte;
 
+// Where row y of that screen starts in its 16 KiB: the even rows in the
+// first bank of 8 KiB, the odd ones in the second, 80 bytes a row.
+inline uint32_t CgaRowOffset(int y) { return (y & 1) * 0x2000 + (y >> 1) * 80; }
+
 // The rows of a band of that screen, with row y's 80 bytes at rowStart(y)
 // (the banks interlace the rows).
 template <typename RowStart>

@@ -8,6 +8,25 @@
 
 namespace kurvo_tests {
 
+namespace {
+
+// The rest of a read begun with png_image_begin_read_*: the whole image as
+// 8-bit RGB.
+bool FinishReadRgb(png_image* png, RgbImage* image, std::string* error) {
+  png->format = PNG_FORMAT_RGB;
+  image->width = static_cast<int>(png->width);
+  image->height = static_cast<int>(png->height);
+  image->rgb.assign(PNG_IMAGE_SIZE(*png), 0);
+  if (png_image_finish_read(png, nullptr, image->rgb.data(), 0, nullptr) == 0) {
+    *error = png->message;
+    png_image_free(png);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 bool ReadPngRgb(const std::string& path, RgbImage* image, std::string* error) {
   png_image png;
   std::memset(&png, 0, sizeof png);
@@ -16,16 +35,7 @@ bool ReadPngRgb(const std::string& path, RgbImage* image, std::string* error) {
     *error = png.message;
     return false;
   }
-  png.format = PNG_FORMAT_RGB;
-  image->width = static_cast<int>(png.width);
-  image->height = static_cast<int>(png.height);
-  image->rgb.assign(PNG_IMAGE_SIZE(png), 0);
-  if (png_image_finish_read(&png, nullptr, image->rgb.data(), 0, nullptr) == 0) {
-    *error = png.message;
-    png_image_free(&png);
-    return false;
-  }
-  return true;
+  return FinishReadRgb(&png, image, error);
 }
 
 bool ReadPngRgbFromMemory(const std::string& bytes, RgbImage* image, std::string* error) {
@@ -36,16 +46,7 @@ bool ReadPngRgbFromMemory(const std::string& bytes, RgbImage* image, std::string
     *error = png.message;
     return false;
   }
-  png.format = PNG_FORMAT_RGB;
-  image->width = static_cast<int>(png.width);
-  image->height = static_cast<int>(png.height);
-  image->rgb.assign(PNG_IMAGE_SIZE(png), 0);
-  if (png_image_finish_read(&png, nullptr, image->rgb.data(), 0, nullptr) == 0) {
-    *error = png.message;
-    png_image_free(&png);
-    return false;
-  }
-  return true;
+  return FinishReadRgb(&png, image, error);
 }
 
 bool ReadPngPixelSize(const std::string& path, uint32_t* perUnitX, uint32_t* perUnitY, int* unit) {
