@@ -10,12 +10,6 @@ deb=$(realpath "$1")
 work=$(mktemp -d "${TMPDIR:-/tmp}/kurvo-deb-test.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 
-failures=0
-fail() {
-  echo "FAIL: $*"
-  failures=$((failures + 1))
-}
-missing=()
 # shellcheck source=tests/installed_checks.sh
 . "$(dirname "${BASH_SOURCE[0]}")/installed_checks.sh"
 note_missing_tools

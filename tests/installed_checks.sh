@@ -1,7 +1,14 @@
 # The checks of an installed kurvo, shared by tests/install_test.sh (an
-# install with cmake) and tests/deb_test.sh (the Debian package). Sourced;
-# the caller defines fail MESSAGE (counts a failure) and the array
-# `missing` (tools not there, whose checks are left out).
+# install with cmake) and tests/deb_test.sh (the Debian package). Sourced:
+# it gives the caller fail MESSAGE, which counts a failure in `failures`,
+# and the array `missing` (tools not there, whose checks are left out).
+
+failures=0
+fail() {
+  echo "FAIL: $*"
+  failures=$((failures + 1))
+}
+missing=()
 
 have() {
   command -v "$1" >/dev/null 2>&1
