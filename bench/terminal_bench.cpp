@@ -11,8 +11,8 @@
 
 #include "host/kurvo_program_entry.h"
 #include "host/run_host.h"
-#include "host/terminal_render.h"
-#include "host/terminal_sixel.h"
+#include "host/terminal/terminal_render.h"
+#include "host/terminal/terminal_sixel.h"
 #include "platform/machine.h"
 #include "platform/scanout.h"
 

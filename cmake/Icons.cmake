@@ -7,8 +7,6 @@ set(KURVO_ICON_SIZES 16 32 48 64 128 256)
 set(KURVO_ICON_DIR ${CMAKE_BINARY_DIR}/icons)
 set(KURVO_WINDOW_ICON_CPP ${CMAKE_BINARY_DIR}/host/window_icon_pixels.cpp)
 
-# host names the SDL2 headers (never the library) among its include folders.
-find_package(SDL2 REQUIRED)
 add_executable(make_icons ${PROJECT_SOURCE_DIR}/tools/make_icons.cpp)
 target_link_libraries(make_icons PRIVATE host kurvo_program platform)
 

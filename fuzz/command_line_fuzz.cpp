@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "fuzz/fuzz_folder.h"
-#include "host/command_line.h"
-#include "host/key_script.h"
+#include "host/cli/command_line.h"
+#include "host/cli/key_script.h"
 #include "host/kurvo_program_entry.h"
 #include "host/run_host.h"
 

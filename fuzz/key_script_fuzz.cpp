@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "host/key_script.h"
+#include "host/cli/key_script.h"
 
 namespace {
 

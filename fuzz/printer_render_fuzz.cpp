@@ -12,9 +12,9 @@
 #include <string>
 
 #include "fuzz/fuzz_folder.h"
-#include "host/png_file.h"
-#include "host/printer_render.h"
-#include "host/printer_sink.h"
+#include "host/pictures/png_file.h"
+#include "host/printer/printer_render.h"
+#include "host/printer/printer_sink.h"
 
 namespace {
 

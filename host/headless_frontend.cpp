@@ -3,7 +3,7 @@
 #include <chrono>
 #include <thread>
 
-#include "host/printable_text.h"
+#include "host/cli/printable_text.h"
 #include "platform/keyboard.h"
 #include "platform/machine.h"
 

@@ -7,8 +7,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "host/cli/key_script.h"
 #include "host/frontend.h"
-#include "host/key_script.h"
 
 namespace host {
 

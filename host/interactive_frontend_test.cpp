@@ -6,7 +6,7 @@
 #include <sstream>
 #include <vector>
 
-#include "host/printer_sink.h"
+#include "host/printer/printer_sink.h"
 #include "platform/keyboard.h"
 #include "platform/machine.h"
 #include "platform/system_bus.h"

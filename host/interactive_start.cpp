@@ -2,8 +2,9 @@
 
 #include <cctype>
 
-#include "host/terminal_frontend.h"
-#include "host/window_frontend.h"
+#include "host/printer/interactive_printer.h"
+#include "host/terminal/terminal_frontend.h"
+#include "host/window/window_frontend.h"
 
 namespace host {
 namespace {
@@ -47,6 +48,10 @@ std::unique_ptr<Frontend> StartInteractiveFrontend(Session& session, const Optio
            "no terminal to run in (" + terminalError +
            "); give the keys as a script with --keys SCRIPT or --keys-file FILE";
   return nullptr;
+}
+
+InteractiveStart NativeInteractiveStart() {
+  return {StartInteractiveFrontend, MakeInteractivePrinter};
 }
 
 }  // namespace host

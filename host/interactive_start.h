@@ -5,8 +5,9 @@
 #include <memory>
 #include <string>
 
-#include "host/command_line.h"
+#include "host/cli/command_line.h"
 #include "host/frontend.h"
+#include "host/run_host.h"
 #include "host/window_icon.h"
 
 namespace host {
@@ -15,5 +16,9 @@ namespace host {
 // wears the icon.
 std::unique_ptr<Frontend> StartInteractiveFrontend(Session& session, const Options& options,
                                                    const WindowIcon& icon, std::string* error);
+
+// The native build's way to a person: StartInteractiveFrontend, and printouts
+// saved as numbered PNG files (host/printer/interactive_printer.h).
+InteractiveStart NativeInteractiveStart();
 
 }  // namespace host

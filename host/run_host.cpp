@@ -8,13 +8,11 @@
 #include <sstream>
 #include <string_view>
 
-#include "host/command_line.h"
+#include "host/cli/command_line.h"
+#include "host/cli/key_script.h"
+#include "host/cli/printable_text.h"
 #include "host/headless_frontend.h"
-#include "host/interactive_printer.h"
-#include "host/interactive_start.h"
-#include "host/key_script.h"
 #include "host/kurvo_version.h"
-#include "host/printable_text.h"
 #include "host/session.h"
 #include "platform/exit.h"
 #include "platform/machine.h"
@@ -173,7 +171,11 @@ int RunVirtualPc(const Options& options, const ProgramEntry& program, std::ostre
     printer = OpenPrinterSink(*options.printer, err, &error);
     if (!printer) return UsageError(err, error);
   } else if (interactive) {
-    printer = MakeInteractivePrinter(err);
+    if (!program.interactive.frontend || !program.interactive.printer) {
+      return UsageError(
+          err, "this build of kurvo runs only with a key script (--keys, --keys-file or --plot)");
+    }
+    printer = program.interactive.printer(err);
   } else {
     printer = MakeDiscardingPrinter();
   }
@@ -182,7 +184,7 @@ int RunVirtualPc(const Options& options, const ProgramEntry& program, std::ostre
   if (options.record) session.StartRecording();
   std::unique_ptr<Frontend> frontend;
   if (interactive) {
-    frontend = StartInteractiveFrontend(session, options, program.windowIcon, &error);
+    frontend = program.interactive.frontend(session, options, program.windowIcon, &error);
     if (!frontend) return UsageError(err, error);
   } else {
     frontend = std::make_unique<HeadlessFrontend>(session, std::move(script), options.realtime,

@@ -5,15 +5,33 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "host/state_dump.h"
+#include "host/cli/command_line.h"
+#include "host/frontend.h"
+#include "host/printer/printer_sink.h"
+#include "host/session.h"
+#include "host/state/state_dump.h"
 #include "host/window_icon.h"
 
 namespace host {
+
+// How a run without a key script reaches a person: the window or the
+// terminal of the native build (host/interactive_start.h), the page's canvas
+// in the web build (web/web_start.h). Where a build has none (the fuzz
+// targets, the benchmarks, the icon maker), such a run is a usage error.
+struct InteractiveStart {
+  // nullptr with a one-line reason when no frontend can be had.
+  std::function<std::unique_ptr<Frontend>(Session& session, const Options& options,
+                                          const WindowIcon& icon, std::string* error)>
+      frontend;
+  // The printer of an interactive run without --printer.
+  std::function<std::unique_ptr<PrinterSink>(std::ostream& err)> printer;
+};
 
 struct ProgramEntry {
   std::function<void()> resetState;
@@ -25,6 +43,8 @@ struct ProgramEntry {
       eval;
   // What a window shows as its icon; none when size is 0.
   WindowIcon windowIcon;
+  // Set by the executables that offer a person a screen.
+  InteractiveStart interactive;
 };
 
 // Exit codes of the host itself.

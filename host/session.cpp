@@ -4,9 +4,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "host/output_file.h"
-#include "host/printable_text.h"
-#include "host/screenshot.h"
+#include "host/cli/printable_text.h"
+#include "host/files/output_file.h"
+#include "host/pictures/screenshot.h"
 
 namespace host {
 namespace {

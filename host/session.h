@@ -8,10 +8,10 @@
 #include <ostream>
 #include <string>
 
-#include "host/image_shape.h"
-#include "host/printer_sink.h"
-#include "host/screen_recording.h"
-#include "host/state_dump.h"
+#include "host/pictures/image_shape.h"
+#include "host/pictures/screen_recording.h"
+#include "host/printer/printer_sink.h"
+#include "host/state/state_dump.h"
 
 namespace platform {
 class Machine;

@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "display/video_modes.h"
-#include "host/icon_drawing.h"
 #include "host/kurvo_program_entry.h"
-#include "host/png_file.h"
+#include "host/pictures/icon_drawing.h"
+#include "host/pictures/png_file.h"
 #include "host/run_host.h"
 #include "platform/machine.h"
 #include "platform/scanout.h"

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "host/numbered_file.h"
+#include "host/files/numbered_file.h"
 #include "web/page_bridge.h"
 
 namespace web {

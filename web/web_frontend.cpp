@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "host/screenshot.h"
+#include "host/pictures/screenshot.h"
 #include "platform/exit.h"
 #include "platform/machine.h"
 #include "platform/scanout.h"

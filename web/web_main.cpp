@@ -1,6 +1,6 @@
 // kurvo in a web page: each run of the virtual PC is started by the page
 // with the machine it names, and the host runs it as it runs a person's
-// session on the desktop; the page frontend (web_start.cpp) stands in for
+// session on the desktop; the page frontend (web_start.h) stands in for
 // the window.
 #include <emscripten.h>
 
@@ -8,10 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "host/browser_keys.h"
+#include "host/keys/browser_keys.h"
 #include "host/kurvo_program_entry.h"
 #include "host/run_host.h"
 #include "web/page_bridge.h"
+#include "web/web_start.h"
 
 // The page asks, in its key handler, what a key event gives: the BIOS key
 // words (at most capacity, their number in *count) and what the page does
@@ -33,6 +34,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE int kurvo_web_map_key(const char* code, const ch
 
 int main() {
   host::ProgramEntry program = host::KurvoProgramEntry();
+  program.interactive = web::PageInteractiveStart();
   for (;;) {
     const std::vector<std::string> args = {"--machine", web::WaitForRunRequest()};
     const int exitCode = host::RunHost(args, program, std::cout, std::cerr);

@@ -12,7 +12,7 @@
   const kActionKeys = 1;
   const kActionFullscreen = 2;
   const kActionScreenshot = 3;
-  // host/browser_keys.h
+  // host/keys/browser_keys.h
   const kShift = 1, kCtrl = 2, kAlt = 4, kAltGraph = 8, kMeta = 16;
 
   const canvas = document.getElementById('canvas');

@@ -1,0 +1,90 @@
+#include "host/pictures/glyph_cells.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "host/testing/graphics_picture.h"
+
+namespace host {
+namespace {
+
+using host_testing::DrawGlyphText;
+using host_testing::GraphicsPicture;
+using host_testing::SetDot;
+
+constexpr uint8_t kBlue = 1;
+constexpr uint8_t kYellow = 14;
+
+// The characters of row `row`, '.' where a cell is no text.
+std::string RowText(const GlyphGrid& grid, int row) {
+  std::string text;
+  for (int c = 0; c < grid.columns; ++c) {
+    const GlyphCell& cell = grid.at(c, row);
+    text += cell.isText ? static_cast<char>(cell.character) : '.';
+  }
+  return text;
+}
+
+TEST(GlyphCellsTest, CellHeightsAreTheBiosOnes) {
+  EXPECT_EQ(GraphicsCellHeight(200), 8);
+  EXPECT_EQ(GraphicsCellHeight(348), 14);
+  EXPECT_EQ(GraphicsCellHeight(350), 14);
+  EXPECT_EQ(GraphicsCellHeight(480), 16);
+}
+
+TEST(GlyphCellsTest, TextDrawnWithTheRomFontIsFoundWithItsColoursAndBlanks) {
+  struct Case {
+    int width, height, cellHeight;
+  };
+  for (const Case& c : {Case{640, 480, 16}, Case{640, 350, 14}, Case{640, 200, 8}}) {
+    SCOPED_TRACE(c.height);
+    platform::IndexedPicture picture = GraphicsPicture(c.width, c.height, kBlue);
+    DrawGlyphText(&picture, 0, 0, c.cellHeight, "Fcn(X) = x^2", kYellow, kBlue);
+    DrawGlyphText(&picture, 20, 3, c.cellHeight, "-10", kYellow, kBlue);
+    const GlyphGrid grid = FindGlyphCells(picture, kBlue);
+    ASSERT_EQ(grid.cellHeight, c.cellHeight);
+    ASSERT_EQ(grid.columns, 80);
+    const std::string row0 = RowText(grid, 0);
+    EXPECT_EQ(row0.substr(0, 14), "Fcn(X) = x^2..");
+    EXPECT_EQ(RowText(grid, 3).substr(19, 5), ".-10.");
+    EXPECT_TRUE(grid.anyText());
+    const GlyphCell& f = grid.at(0, 0);
+    EXPECT_EQ(f.foreground, kYellow);
+    EXPECT_EQ(f.background, kBlue);
+    // The blank between words is the text's own.
+    EXPECT_EQ(grid.at(6, 0).background, kBlue);
+  }
+}
+
+TEST(GlyphCellsTest, ADotTooManyOrAThirdColourIsNoText) {
+  platform::IndexedPicture picture = GraphicsPicture(640, 350, kBlue);
+  DrawGlyphText(&picture, 0, 0, 14, "ABCD", kYellow, kBlue);
+  SetDot(&picture, 8 + 3, 10, kYellow);  // under the B's glyph rows
+  SetDot(&picture, 16 + 0, 0, 4);        // a red dot in the C's cell
+  const GlyphGrid grid = FindGlyphCells(picture, kBlue);
+  EXPECT_EQ(RowText(grid, 0).substr(0, 5), "A..D.");
+}
+
+TEST(GlyphCellsTest, LitOnDarkAndDarkOnLitAreBothText) {
+  // Mode 6 and Hercules draw lit glyph dots on a dark ground; a cell in
+  // the other colours reads the same.
+  platform::IndexedPicture picture = GraphicsPicture(720, 348, 0);
+  DrawGlyphText(&picture, 2, 24, 14, "Hi", 15, 0);  // the last row, cut to 12 dot rows
+  DrawGlyphText(&picture, 2, 0, 14, "Lo", 0, 15);
+  const GlyphGrid grid = FindGlyphCells(picture, 0);
+  ASSERT_EQ(grid.rows, 25);
+  EXPECT_EQ(RowText(grid, 24).substr(0, 5), "..Hi.");
+  EXPECT_EQ(RowText(grid, 0).substr(0, 5), "..Lo.");
+  EXPECT_EQ(grid.at(2, 0).foreground, 0);
+  EXPECT_EQ(grid.at(2, 0).background, 15);
+}
+
+TEST(GlyphCellsTest, APlainScreenHasNoText) {
+  platform::IndexedPicture picture = GraphicsPicture(640, 480, kBlue);
+  for (int x = 0; x < 640; x += 2) SetDot(&picture, x, 229, kYellow);  // a dotted axis
+  EXPECT_FALSE(FindGlyphCells(picture, kBlue).anyText());
+}
+
+}  // namespace
+}  // namespace host

@@ -1,0 +1,175 @@
+#include "host/terminal/terminal_frontend.h"
+
+#include <errno.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <string_view>
+
+#include "host/terminal/terminal_query.h"
+#include "host/terminal/terminal_render.h"
+#include "host/terminal/terminal_sixel.h"
+#include "platform/exit.h"
+#include "platform/machine.h"
+
+namespace host {
+
+namespace {
+
+// How long a terminal has to answer: long enough for one across the world
+// over SSH. Every terminal that emulates a VT100 answers DA1 at once.
+constexpr int kAnswerMilliseconds = 1000;
+// A cell's size when the terminal does not say.
+constexpr int kGuessedCellWidth = 10;
+constexpr int kGuessedCellHeight = 20;
+
+}  // namespace
+
+std::unique_ptr<TerminalFrontend> TerminalFrontend::Open(Session& session,
+                                                         std::optional<TerminalGraphics> graphics,
+                                                         std::string* error) {
+  std::unique_ptr<TerminalMode> mode = TerminalMode::Enter(STDIN_FILENO, STDOUT_FILENO, error);
+  if (!mode) return nullptr;
+  const char* termVariable = std::getenv("TERM");
+  const std::string_view term = termVariable != nullptr ? termVariable : "";
+  TerminalAnswers answers;
+  std::string input;
+  int pixelWidth = 0, pixelHeight = 0;
+  mode->PixelSize(&pixelWidth, &pixelHeight);
+  const bool pixelSizeKnown = pixelWidth > 0 && pixelHeight > 0;
+  if (TerminalWantsAsking(graphics, term, pixelSizeKnown)) {
+    answers =
+        AskTerminal(mode->inFd(), mode->outFd(), !pixelSizeKnown, kAnswerMilliseconds, &input);
+  }
+  std::unique_ptr<TerminalFrontend> frontend(new TerminalFrontend(
+      session, std::move(mode), ChooseTerminalGraphics(graphics, term, answers), answers.cellWidth,
+      answers.cellHeight));
+  // Keys typed while the terminal answered.
+  std::vector<uint16_t> keys;
+  frontend->decoder_.Feed(input, &keys);
+  frontend->QueueAll(keys);
+  if (frontend->decoder_.pending()) frontend->pendingSince_ = std::chrono::steady_clock::now();
+  return frontend;
+}
+
+TerminalFrontend::TerminalFrontend(Session& session, std::unique_ptr<TerminalMode> mode,
+                                   TerminalGraphics graphics, int cellWidth, int cellHeight)
+    : InteractiveFrontend(session),
+      mode_(std::move(mode)),
+      graphics_(graphics),
+      answeredCellWidth_(cellWidth),
+      answeredCellHeight_(cellHeight) {
+  UpdateSize();
+}
+
+void TerminalFrontend::UpdateSize() {
+  mode_->Size(&columns_, &rows_);
+  int width = 0, height = 0;
+  mode_->PixelSize(&width, &height);
+  if (width > 0 && height > 0) {
+    cellWidth_ = std::max(1, width / columns_);
+    cellHeight_ = std::max(1, height / rows_);
+  } else if (answeredCellWidth_ > 0 && answeredCellHeight_ > 0) {
+    cellWidth_ = answeredCellWidth_;
+    cellHeight_ = answeredCellHeight_;
+  } else {
+    cellWidth_ = kGuessedCellWidth;
+    cellHeight_ = kGuessedCellHeight;
+  }
+}
+
+void TerminalFrontend::Finish(platform::Machine& machine, const platform::MachineStop& stop) {
+  (void)machine;
+  (void)stop;
+  mode_->Restore();
+}
+
+void TerminalFrontend::Show(platform::Machine& machine) {
+  picture_ = platform::ScanOutIndexed(machine);
+  Draw(false);
+}
+
+void TerminalFrontend::DrawImage(bool whole) {
+  const SixelBox box = FitSixelBox(columns_, rows_, cellWidth_, cellHeight_);
+  std::string image = EncodeSixel(picture_, box.width, box.height);
+  std::string out;
+  if (whole || shownImage_.empty()) out = "\x1b[0m\x1b[2J";
+  if (!out.empty() || image != shownImage_) {
+    out += "\x1b[" + std::to_string(box.row + 1) + ";" + std::to_string(box.column + 1) + "H";
+    out += image;
+  }
+  if (!out.empty()) mode_->Write(out);
+  shownImage_ = std::move(image);
+  shownRows_.clear();
+}
+
+void TerminalFrontend::Draw(bool whole) {
+  if (graphics_ == TerminalGraphics::kSixel && !IsCharacterPicture(picture_)) {
+    DrawImage(whole);
+    return;
+  }
+  std::vector<std::string> rows = RenderTerminalRows(picture_, columns_, rows_, graphics_);
+  std::string out;
+  // An image goes only with the screen's clearing.
+  if (whole || shownRows_.size() != rows.size() || !shownImage_.empty()) {
+    shownImage_.clear();
+    out = "\x1b[0m\x1b[2J";
+    shownRows_.assign(rows.size(), std::string());
+  }
+  for (std::size_t r = 0; r < rows.size(); ++r) {
+    if (!whole && rows[r] == shownRows_[r]) continue;
+    out += "\x1b[" + std::to_string(r + 1) + ";1H";
+    out += rows[r];
+  }
+  if (!out.empty()) mode_->Write(out);
+  shownRows_ = std::move(rows);
+}
+
+void TerminalFrontend::QueueAll(const std::vector<uint16_t>& keys) {
+  for (uint16_t key : keys) QueueKey(key);
+}
+
+void TerminalFrontend::ReadKeys(platform::Machine& machine) {
+  (void)machine;
+  char buffer[256];
+  const ssize_t got = ::read(mode_->inFd(), buffer, sizeof buffer);
+  if (got < 0 && (errno == EINTR || errno == EAGAIN)) return;
+  // The terminal went away (closed, hung up): as if its window were closed.
+  if (got <= 0) platform::StopMachine(platform::StopReason::kHostClosed, 0);
+  std::vector<uint16_t> keys;
+  decoder_.Feed(std::string_view(buffer, static_cast<std::size_t>(got)), &keys);
+  QueueAll(keys);
+  // The rest of a sequence gets its time from the last byte that came.
+  if (decoder_.pending()) pendingSince_ = std::chrono::steady_clock::now();
+}
+
+void TerminalFrontend::PumpEvents(platform::Machine& machine, int timeoutMilliseconds) {
+  using Clock = std::chrono::steady_clock;
+  int timeout = timeoutMilliseconds;
+  if (decoder_.pending()) {
+    const auto waited =
+        std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - pendingSince_).count();
+    const int rest =
+        std::max(0, TerminalKeyDecoder::kEscapeTimeoutMilliseconds - static_cast<int>(waited));
+    timeout = timeout < 0 ? rest : std::min(timeout, rest);
+  }
+  pollfd fds[2] = {{mode_->inFd(), POLLIN, 0}, {mode_->resizeFd(), POLLIN, 0}};
+  const int ready = ::poll(fds, 2, timeout);
+  if (ready < 0 && errno != EINTR) platform::StopMachine(platform::StopReason::kHostClosed, 0);
+  if (mode_->TakeResize()) {
+    UpdateSize();
+    Draw(true);
+  }
+  if (ready > 0 && (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0) ReadKeys(machine);
+  if (decoder_.pending() &&
+      Clock::now() - pendingSince_ >=
+          std::chrono::milliseconds(TerminalKeyDecoder::kEscapeTimeoutMilliseconds)) {
+    std::vector<uint16_t> keys;
+    decoder_.Timeout(&keys);
+    QueueAll(keys);
+  }
+}
+
+}  // namespace host

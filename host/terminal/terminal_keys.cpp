@@ -1,0 +1,242 @@
+#include "host/terminal/terminal_keys.h"
+
+#include <optional>
+
+#include "host/keys/bios_keys.h"
+#include "host/keys/cp437.h"
+#include "platform/key_codes.h"
+
+namespace host {
+namespace {
+
+constexpr char kEsc = 0x1B;
+
+// The outcome of looking at the front of the waiting bytes.
+struct Step {
+  bool needMore = false;  // the bytes so far could still grow into a key
+  std::size_t used = 0;   // bytes taken
+  std::optional<uint16_t> key;
+};
+
+Step Take(std::size_t used, std::optional<uint16_t> key) {
+  Step step;
+  step.used = used;
+  step.key = key;
+  return step;
+}
+
+Step NeedMore() {
+  Step step;
+  step.needMore = true;
+  return step;
+}
+
+std::optional<uint16_t> ControlByteKey(uint8_t byte) {
+  switch (byte) {
+    case 0x00:
+      return CtrlCharacterKeyWord('2');
+    case 0x08:
+    case 0x7F:
+      return platform::kBackspaceKey;
+    case 0x09:
+      return platform::kTabKey;
+    case 0x0D:
+      return platform::kEnterKey;
+    case 0x1C:
+      return CtrlCharacterKeyWord('\\');
+    case 0x1D:
+      return CtrlCharacterKeyWord(']');
+    case 0x1E:
+      return CtrlCharacterKeyWord('6');
+    case 0x1F:
+      return CtrlCharacterKeyWord('-');
+    default:
+      break;
+  }
+  if (byte >= 0x01 && byte <= 0x1A) return CtrlCharacterKeyWord(static_cast<char>('a' + byte - 1));
+  return std::nullopt;
+}
+
+// xterm's modifier parameter: 1 + (1 shift, 2 alt, 4 ctrl).
+KeyModifiers ModifiersOf(int parameter) {
+  KeyModifiers modifiers;
+  if (parameter < 2) return modifiers;
+  const int bits = parameter - 1;
+  modifiers.shift = (bits & 1) != 0;
+  modifiers.alt = (bits & 2) != 0;
+  modifiers.ctrl = (bits & 4) != 0;
+  return modifiers;
+}
+
+// The key of a complete control sequence with its final byte and numeric
+// parameters.
+std::optional<uint16_t> SequenceKey(char final, const std::vector<int>& parameters) {
+  const int first = parameters.empty() ? 1 : parameters[0];
+  const KeyModifiers modifiers = ModifiersOf(parameters.size() > 1 ? parameters[1] : 1);
+  switch (final) {
+    case 'A':
+      return CursorKeyWord(CursorKey::kUp, modifiers);
+    case 'B':
+      return CursorKeyWord(CursorKey::kDown, modifiers);
+    case 'C':
+      return CursorKeyWord(CursorKey::kRight, modifiers);
+    case 'D':
+      return CursorKeyWord(CursorKey::kLeft, modifiers);
+    case 'H':
+      return CursorKeyWord(CursorKey::kHome, modifiers);
+    case 'F':
+      return CursorKeyWord(CursorKey::kEnd, modifiers);
+    case 'P':
+      return FunctionKeyWordWith(1, modifiers);
+    case 'Q':
+      return FunctionKeyWordWith(2, modifiers);
+    case 'R':
+      return FunctionKeyWordWith(3, modifiers);
+    case 'S':
+      return FunctionKeyWordWith(4, modifiers);
+    case 'M':
+      return platform::kEnterKey;  // keypad Enter in application mode
+    case 'Z':
+      return platform::KeyWord(0x0F, 0);  // Shift-Tab
+    case '~':
+      break;
+    default:
+      return std::nullopt;
+  }
+  switch (first) {
+    case 1:
+    case 7:
+      return CursorKeyWord(CursorKey::kHome, modifiers);
+    case 2:
+      return CursorKeyWord(CursorKey::kInsert, modifiers);
+    case 3:
+      return CursorKeyWord(CursorKey::kDelete, modifiers);
+    case 4:
+    case 8:
+      return CursorKeyWord(CursorKey::kEnd, modifiers);
+    case 5:
+      return CursorKeyWord(CursorKey::kPageUp, modifiers);
+    case 6:
+      return CursorKeyWord(CursorKey::kPageDown, modifiers);
+    case 11:
+    case 12:
+    case 13:
+    case 14:
+    case 15:
+      return FunctionKeyWordWith(first - 10, modifiers);
+    case 17:
+    case 18:
+    case 19:
+    case 20:
+    case 21:
+      return FunctionKeyWordWith(first - 11, modifiers);
+    default:
+      return std::nullopt;  // F11, F12, paste brackets, ...
+  }
+}
+
+// ESC [ or ESC O and what follows: parameter bytes, then one final byte.
+Step ControlSequence(std::string_view in, bool atEnd) {
+  std::vector<int> parameters;
+  std::size_t at = 2;
+  // The Linux console's F1-F5: ESC [ [ A .. E.
+  if (in[1] == '[' && in.size() > 2 && in[2] == '[') {
+    if (in.size() < 4) return atEnd ? Take(in.size(), std::nullopt) : NeedMore();
+    if (in[3] >= 'A' && in[3] <= 'E') return Take(4, FunctionKeyWordWith(in[3] - 'A' + 1, {}));
+    return Take(4, std::nullopt);
+  }
+  bool inNumber = false;
+  while (at < in.size()) {
+    const char c = in[at];
+    if (c >= '0' && c <= '9') {
+      if (!inNumber) parameters.push_back(0);
+      inNumber = true;
+      if (parameters.back() < 10000) parameters.back() = parameters.back() * 10 + (c - '0');
+    } else if (c == ';') {
+      if (!inNumber) parameters.push_back(1);
+      inNumber = false;
+    } else if (c >= 0x20 && c <= 0x3F) {
+      inNumber = false;  // private markers and intermediates carry no key
+    } else if (c >= 0x40 && c <= 0x7E) {
+      return Take(at + 1, SequenceKey(c, parameters));
+    } else {
+      // Not a sequence after all: drop what came so far and start anew.
+      return Take(at, std::nullopt);
+    }
+    ++at;
+  }
+  return atEnd ? Take(in.size(), std::nullopt) : NeedMore();
+}
+
+// Esc and what follows it.
+Step Escape(std::string_view in, bool atEnd) {
+  if (in.size() < 2) return atEnd ? Take(1, platform::kEscKey) : NeedMore();
+  const char next = in[1];
+  if (next == kEsc) return Take(1, platform::kEscKey);
+  if (next == '[') {
+    if (in.size() < 3 && atEnd) return Take(2, std::nullopt);  // Alt-[ gives nothing
+    return ControlSequence(in, atEnd);
+  }
+  if (next == 'O') {
+    if (in.size() < 3) return atEnd ? Take(2, AltCharacterKeyWord('o')) : NeedMore();
+    const char third = in[2];
+    if ((third >= '0' && third <= '9') || third == ';' || (third >= 0x40 && third <= 0x7E)) {
+      return ControlSequence(in, atEnd);
+    }
+    return Take(2, AltCharacterKeyWord('o'));
+  }
+  // Meta: Esc before a key is Alt with it; Alt-Shift-F is Alt-F.
+  char key = next;
+  if (key >= 'A' && key <= 'Z') key = static_cast<char>(key - 'A' + 'a');
+  return Take(2, AltCharacterKeyWord(key));
+}
+
+// A character of more than one byte: its code on the PC, if it has one.
+Step Utf8(std::string_view in, bool atEnd) {
+  const auto lead = static_cast<uint8_t>(in[0]);
+  std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+  if (length == 1) return Take(1, std::nullopt);  // a stray continuation byte
+  char32_t character = lead & (0x3F >> (length - 1));
+  for (std::size_t i = 1; i < length; ++i) {
+    if (i >= in.size()) return atEnd ? Take(in.size(), std::nullopt) : NeedMore();
+    const auto byte = static_cast<uint8_t>(in[i]);
+    if ((byte & 0xC0) != 0x80) return Take(i, std::nullopt);
+    character = (character << 6) | (byte & 0x3F);
+  }
+  std::optional<uint8_t> code = UnicodeToCp437(character);
+  if (!code) return Take(length, std::nullopt);
+  return Take(length, platform::KeyWord(0, *code));
+}
+
+Step Next(std::string_view in, bool atEnd) {
+  const auto byte = static_cast<uint8_t>(in[0]);
+  if (byte == kEsc) return Escape(in, atEnd);
+  if (byte < 0x20 || byte == 0x7F) return Take(1, ControlByteKey(byte));
+  if (byte < 0x80) {
+    const uint16_t word = platform::TypedKeyWord(static_cast<char>(byte));
+    return Take(1, word != 0 ? std::optional<uint16_t>(word) : std::nullopt);
+  }
+  return Utf8(in, atEnd);
+}
+
+}  // namespace
+
+void TerminalKeyDecoder::Decode(bool atEnd, std::vector<uint16_t>* keys) {
+  std::size_t at = 0;
+  while (at < pending_.size()) {
+    Step step = Next(std::string_view(pending_).substr(at), atEnd);
+    if (step.needMore) break;
+    if (step.key) keys->push_back(*step.key);
+    at += step.used;
+  }
+  pending_.erase(0, at);
+}
+
+void TerminalKeyDecoder::Feed(std::string_view bytes, std::vector<uint16_t>* keys) {
+  pending_.append(bytes);
+  Decode(false, keys);
+}
+
+void TerminalKeyDecoder::Timeout(std::vector<uint16_t>* keys) { Decode(true, keys); }
+
+}  // namespace host

@@ -1,0 +1,56 @@
+#include "host/terminal/terminal_query.h"
+
+#include <gtest/gtest.h>
+
+namespace host {
+namespace {
+
+TEST(TerminalQueryTest, AnswersAreReadAmongOtherBytes) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    bool attributes, sixel;
+    int cellWidth, cellHeight;
+  };
+  const Case cases[] = {
+      {"xterm -ti vt340", "\x1b[?63;1;2;3;4;6;8;9;15;16;17;18;19;21;22;28;29c", true, true, 0, 0},
+      {"a VT220", "\x1b[?62;1;2;6;7;8;9c", true, false, 0, 0},
+      {"class 4 is no sixel", "\x1b[?4;6c", true, false, 0, 0},
+      {"the Linux console", "\x1b[?6c", true, false, 0, 0},
+      {"a cell size first", "\x1b[6;20;10t\x1b[?64;4c", true, true, 10, 20},
+      {"keys around the answer", "ab\x1b[?62;4c\x1bq", true, true, 0, 0},
+      {"no answer yet", "\x1b[?62;4", false, false, 0, 0},
+      {"a cursor key is no answer", "\x1b[A\x1b[1;5C", false, false, 0, 0},
+      {"another report is no cell size", "\x1b[4;480;640t\x1b[?1;2c", true, false, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const TerminalAnswers answers = ReadTerminalAnswers(c.bytes);
+    EXPECT_EQ(answers.attributes, c.attributes);
+    EXPECT_EQ(answers.sixel, c.sixel);
+    EXPECT_EQ(answers.cellWidth, c.cellWidth);
+    EXPECT_EQ(answers.cellHeight, c.cellHeight);
+  }
+}
+
+TEST(TerminalQueryTest, TheCommandLineThenTheConsoleThenTheAnswerChoose) {
+  TerminalAnswers sixel;
+  sixel.attributes = sixel.sixel = true;
+  const TerminalAnswers none;
+  EXPECT_EQ(ChooseTerminalGraphics(std::nullopt, "xterm", sixel), TerminalGraphics::kSixel);
+  EXPECT_EQ(ChooseTerminalGraphics(std::nullopt, "xterm", none), TerminalGraphics::kBraille);
+  EXPECT_EQ(ChooseTerminalGraphics(std::nullopt, "linux", sixel), TerminalGraphics::kBlocks);
+  EXPECT_EQ(ChooseTerminalGraphics(TerminalGraphics::kBraille, "xterm", sixel),
+            TerminalGraphics::kBraille);
+  EXPECT_EQ(ChooseTerminalGraphics(TerminalGraphics::kSixel, "linux", none),
+            TerminalGraphics::kSixel);
+
+  EXPECT_TRUE(TerminalWantsAsking(std::nullopt, "xterm", true));
+  EXPECT_FALSE(TerminalWantsAsking(std::nullopt, "linux", false));
+  EXPECT_FALSE(TerminalWantsAsking(TerminalGraphics::kBraille, "xterm", false));
+  EXPECT_TRUE(TerminalWantsAsking(TerminalGraphics::kSixel, "xterm", false));
+  EXPECT_FALSE(TerminalWantsAsking(TerminalGraphics::kSixel, "xterm", true));
+}
+
+}  // namespace
+}  // namespace host
