@@ -5,6 +5,7 @@
 #include "display/draw.h"
 #include "display/graphics_layout.h"
 #include "display/video_modes.h"
+#include "platform/key_codes.h"
 #include "platform/memory.h"
 #include "platform/ports.h"
 #include "platform/video_ports.h"
@@ -32,11 +33,6 @@ constexpr int kCapacity = 255;
 constexpr uint8_t kEnter = 13;
 constexpr uint8_t kBackspace = 8;
 constexpr uint8_t kCtrlS = 19;
-constexpr uint8_t kRightScan = 77;
-constexpr uint8_t kLeftScan = 75;
-constexpr uint8_t kHomeScan = 71;
-constexpr uint8_t kEndScan = 79;
-constexpr uint8_t kDelScan = 83;
 
 // The characters a formula may hold.
 bool IsAccepted(uint8_t c) {
@@ -70,7 +66,7 @@ void AppendBlank(FunctionText& text) {
 void EditExtendedKey(FunctionText& text, int16_t& position, int16_t& screenColumn, int16_t row,
                      int16_t leftColumn, int16_t rightColumn) {
   switch (keyEvent.scanCode) {
-    case kRightScan:
+    case platform::scan::kRight:
       if (position < kLastArrowPosition) {
         ++position;
         if (screenColumn < rightColumn) {
@@ -80,7 +76,7 @@ void EditExtendedKey(FunctionText& text, int16_t& position, int16_t& screenColum
         }
       }
       break;
-    case kLeftScan:
+    case platform::scan::kLeft:
       if (position > 1) {
         --position;
         if (screenColumn > leftColumn) {
@@ -90,12 +86,12 @@ void EditExtendedKey(FunctionText& text, int16_t& position, int16_t& screenColum
         }
       }
       break;
-    case kHomeScan:
+    case platform::scan::kHome:
       position = 1;
       screenColumn = leftColumn;
       ShowEditSlice(position, screenColumn, row, leftColumn, rightColumn, text);
       break;
-    case kEndScan:
+    case platform::scan::kEnd:
       position = text.length;
       if (text.length > kWindowWidth) {
         screenColumn = rightColumn;
@@ -104,7 +100,7 @@ void EditExtendedKey(FunctionText& text, int16_t& position, int16_t& screenColum
         screenColumn = static_cast<int16_t>(leftColumn - 1 + text.length);
       }
       break;
-    case kDelScan: {
+    case platform::scan::kDelete: {
       // Blank the tail first so that the window wipes what the cut removes.
       for (int i = position; i <= text.length; ++i) text.places[i - 1] = ' ';
       ShowEditSlice(position, screenColumn, row, leftColumn, rightColumn, text);

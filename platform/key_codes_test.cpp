@@ -39,5 +39,28 @@ TEST(KeyCodes, AltCtrlAndFunctionKeys) {
   EXPECT_EQ(FunctionKeyWord(0), 0x0000);
 }
 
+TEST(KeyCodes, NamedKeysCarryTheirWords) {
+  const struct {
+    const char* name;
+    uint16_t word;
+    uint16_t expected;
+  } cases[] = {
+      {"Enter", kEnterKey, 0x1C0D},
+      {"Esc", kEscKey, 0x011B},
+      {"Backspace", kBackspaceKey, 0x0E08},
+      {"Tab", kTabKey, 0x0F09},
+      {"Ctrl-C", kCtrlCKey, 0x2E03},
+      {"Left", kLeftKey, 0x4B00},
+      {"Right", kRightKey, 0x4D00},
+      {"Up", kUpKey, 0x4800},
+      {"Down", kDownKey, 0x5000},
+      {"Home", kHomeKey, 0x4700},
+      {"End", kEndKey, 0x4F00},
+      {"Del", kDelKey, 0x5300},
+      {"F1", kF1Key, 0x3B00},
+  };
+  for (const auto& c : cases) EXPECT_EQ(c.word, c.expected) << c.name;
+}
+
 }  // namespace
 }  // namespace platform

@@ -10,6 +10,7 @@
 #include "graph/axes.h"
 #include "graph/plot.h"
 #include "graph/scale.h"
+#include "platform/key_codes.h"
 #include "printer/printer_dump.h"
 #include "shell/screens.h"
 
@@ -35,14 +36,14 @@ void PlotFunctionCommand() {
 }
 
 constexpr std::array<Command, 8> kCommands = {{
-    {33, EditFunctionCommand},  // Alt-F
-    {25, PlotFunctionCommand},  // Alt-P
-    {31, SelectScale},          // Alt-S
-    {46, ClearPlot},            // Alt-C
-    {38, SelectColours},        // Alt-L
-    {50, CycleGraphicsMode},    // Alt-M
-    {24, PrintGraph},           // Alt-O
-    {35, ShowTitleScreen},      // Alt-H
+    {platform::scan::kF, EditFunctionCommand},
+    {platform::scan::kP, PlotFunctionCommand},
+    {platform::scan::kS, SelectScale},
+    {platform::scan::kC, ClearPlot},
+    {platform::scan::kL, SelectColours},
+    {platform::scan::kM, CycleGraphicsMode},
+    {platform::scan::kO, PrintGraph},
+    {platform::scan::kH, ShowTitleScreen},
 }};
 
 }  // namespace

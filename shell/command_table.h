@@ -3,11 +3,13 @@
 
 #include <cstdint>
 
+#include "platform/key_codes.h"
+
 namespace kurvo {
 
-// Alt-Q (16) ends the loop in the main program; it and every other scan code
+// Alt-Q ends the loop in the main program; it and every other scan code
 // without a command do nothing here.
-constexpr uint8_t kQuitScanCode = 16;
+constexpr uint8_t kQuitScanCode = platform::scan::kQ;
 
 // Runs the command of an extended key's scan code, if it has one: Alt-F
 // (EditFunction with the screen column 10), Alt-P (PlotFunction on the

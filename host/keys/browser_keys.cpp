@@ -5,7 +5,6 @@
 
 #include "host/keys/bios_keys.h"
 #include "host/keys/typed_text.h"
-#include "platform/key_codes.h"
 
 namespace host {
 namespace {
@@ -25,49 +24,55 @@ BrowserKey Act(BrowserKey::Action action) {
   return key;
 }
 
-struct KeypadKey {
+// The keys outside the main block, by their place on the keyboard. The
+// function keys come by number.
+struct NamedKey {
   std::string_view code;
-  char digit;        // with Num Lock
-  CursorKey cursor;  // without
-  bool hasCursor;
-  uint8_t scanCode;
+  PcKey::Name key;
 };
 
-constexpr KeypadKey kKeypad[] = {
-    {"Numpad7", '7', CursorKey::kHome, true, 0x47},
-    {"Numpad8", '8', CursorKey::kUp, true, 0x48},
-    {"Numpad9", '9', CursorKey::kPageUp, true, 0x49},
-    {"Numpad4", '4', CursorKey::kLeft, true, 0x4B},
-    {"Numpad5", '5', CursorKey::kLeft, false, 0x4C},
-    {"Numpad6", '6', CursorKey::kRight, true, 0x4D},
-    {"Numpad1", '1', CursorKey::kEnd, true, 0x4F},
-    {"Numpad2", '2', CursorKey::kDown, true, 0x50},
-    {"Numpad3", '3', CursorKey::kPageDown, true, 0x51},
-    {"Numpad0", '0', CursorKey::kInsert, true, 0x52},
-    {"NumpadDecimal", '.', CursorKey::kDelete, true, 0x53},
-};
-
-struct CursorBlockKey {
-  std::string_view code;
-  CursorKey cursor;
-};
-
-constexpr CursorBlockKey kCursorBlock[] = {
-    {"ArrowUp", CursorKey::kUp},     {"ArrowDown", CursorKey::kDown},
-    {"ArrowLeft", CursorKey::kLeft}, {"ArrowRight", CursorKey::kRight},
-    {"Home", CursorKey::kHome},      {"End", CursorKey::kEnd},
-    {"PageUp", CursorKey::kPageUp},  {"PageDown", CursorKey::kPageDown},
-    {"Insert", CursorKey::kInsert},  {"Delete", CursorKey::kDelete},
+constexpr NamedKey kNamedKeys[] = {
+    {"ArrowUp", PcKey::kUp},
+    {"ArrowDown", PcKey::kDown},
+    {"ArrowLeft", PcKey::kLeft},
+    {"ArrowRight", PcKey::kRight},
+    {"Home", PcKey::kHome},
+    {"End", PcKey::kEnd},
+    {"PageUp", PcKey::kPageUp},
+    {"PageDown", PcKey::kPageDown},
+    {"Insert", PcKey::kInsert},
+    {"Delete", PcKey::kDelete},
+    {"Numpad0", PcKey::kPad0},
+    {"Numpad1", PcKey::kPad1},
+    {"Numpad2", PcKey::kPad2},
+    {"Numpad3", PcKey::kPad3},
+    {"Numpad4", PcKey::kPad4},
+    {"Numpad5", PcKey::kPad5},
+    {"Numpad6", PcKey::kPad6},
+    {"Numpad7", PcKey::kPad7},
+    {"Numpad8", PcKey::kPad8},
+    {"Numpad9", PcKey::kPad9},
+    {"NumpadDecimal", PcKey::kPadPoint},
+    {"NumpadAdd", PcKey::kPadPlus},
+    {"NumpadSubtract", PcKey::kPadMinus},
+    {"NumpadMultiply", PcKey::kPadTimes},
+    {"NumpadDivide", PcKey::kPadDivide},
+    {"Enter", PcKey::kEnter},
+    {"NumpadEnter", PcKey::kEnter},
+    {"Escape", PcKey::kEsc},
+    {"Backspace", PcKey::kBackspace},
+    {"Tab", PcKey::kTab},
+    {"Pause", PcKey::kPause},
 };
 
 // The keys of the main block that Alt and Ctrl combine with, by the
 // character of their place on a US keyboard.
-struct MainBlockKey {
+struct UsKeyPlace {
   std::string_view code;
   char character;
 };
 
-constexpr MainBlockKey kMainBlockPunctuation[] = {
+constexpr UsKeyPlace kMainBlockPunctuation[] = {
     {"Minus", '-'},      {"Equal", '='},     {"BracketLeft", '['}, {"BracketRight", ']'},
     {"Backslash", '\\'}, {"Semicolon", ';'}, {"Quote", '\''},      {"Backquote", '`'},
     {"Comma", ','},      {"Period", '.'},    {"Slash", '/'},       {"Space", ' '},
@@ -82,7 +87,7 @@ char UsCharacterAt(std::string_view code) {
   if (code.size() == 6 && code.substr(0, 5) == "Digit" && code[5] >= '0' && code[5] <= '9') {
     return code[5];
   }
-  for (const MainBlockKey& key : kMainBlockPunctuation) {
+  for (const UsKeyPlace& key : kMainBlockPunctuation) {
     if (key.code == code) return key.character;
   }
   return 0;
@@ -97,6 +102,17 @@ int FunctionKeyNumber(std::string_view code) {
     number = number * 10 + (c - '0');
   }
   return number;
+}
+
+// The key outside the main block at this place; kNone for a function key
+// the PC lacks (F13 to F24), none at all for a key of the main block (or of
+// no keyboard), which goes by its character.
+std::optional<PcKey> NamedKeyAt(std::string_view code) {
+  if (const int number = FunctionKeyNumber(code); number > 0) return FunctionKey(number);
+  for (const NamedKey& named : kNamedKeys) {
+    if (named.code == code) return PcKey{named.key};
+  }
+  return std::nullopt;
 }
 
 // The one character that `key` types, as UTF-8 of a single code point;
@@ -151,61 +167,24 @@ BrowserKey MapBrowserKey(const BrowserKeyEvent& event) {
   // too, those are part of it.
   modifiers.ctrl = event.ctrl && !event.altGraph;
   modifiers.alt = event.alt && !event.altGraph;
-  const std::string_view code = event.code;
+  // The page is not told Num Lock: the system has applied it, and Shift,
+  // which turns it around, so a keypad key that types a character is a
+  // digit. Num Lock is then whatever gives that with this Shift.
+  const bool numLock = IsOneCharacter(event.key) != modifiers.shift;
 
-  if (code == "F11") return Act(BrowserKey::Action::kToggleFullscreen);
-  if (code == "F12") return Act(BrowserKey::Action::kScreenshot);
+  std::optional<PcKey> named = NamedKeyAt(event.code);
+  if (named && named->name == PcKey::kF11) return Act(BrowserKey::Action::kToggleFullscreen);
+  if (named && named->name == PcKey::kF12) return Act(BrowserKey::Action::kScreenshot);
   // Ctrl turns Pause into Break on the PC's keyboard, and browsers name it
   // "Cancel" then.
-  if (code == "Pause" || event.key == "Cancel") {
-    return modifiers.ctrl ? Bios(platform::kCtrlBreakKey) : BrowserKey{};
-  }
-  if (const int number = FunctionKeyNumber(code); number > 0) {
-    return Bios(FunctionKeyWordWith(number, modifiers));
-  }
-  for (const CursorBlockKey& block : kCursorBlock) {
-    if (block.code == code) return Bios(CursorKeyWord(block.cursor, modifiers));
-  }
-  for (const KeypadKey& pad : kKeypad) {
-    if (pad.code != code) continue;
-    // The system has applied Num Lock (and Shift, which turns it around):
-    // a digit key is a digit, a cursor key a cursor key.
-    const bool digits = IsOneCharacter(event.key);
-    if (digits && !modifiers.alt && !modifiers.ctrl) {
-      return Bios(platform::KeyWord(pad.scanCode, static_cast<uint8_t>(pad.digit)));
-    }
-    if (!pad.hasCursor) return BrowserKey{};
-    KeyModifiers cursorModifiers = modifiers;
-    cursorModifiers.shift = false;
-    return Bios(CursorKeyWord(pad.cursor, cursorModifiers));
-  }
-  if (code == "NumpadAdd") return Bios(platform::KeyWord(0x4E, '+'));
-  if (code == "NumpadSubtract") return Bios(platform::KeyWord(0x4A, '-'));
-  if (code == "NumpadMultiply") return Bios(platform::KeyWord(0x37, '*'));
-  if (code == "NumpadDivide") return Bios(platform::KeyWord(0x35, '/'));
-  if (code == "Enter" || code == "NumpadEnter") {
-    if (modifiers.alt) return BrowserKey{};
-    return Bios(modifiers.ctrl ? platform::KeyWord(0x1C, 0x0A) : platform::kEnterKey);
-  }
-  if (code == "Escape") return Bios(platform::kEscKey);
-  if (code == "Backspace") {
-    if (modifiers.alt) return BrowserKey{};
-    return Bios(modifiers.ctrl ? platform::KeyWord(0x0E, 0x7F) : platform::kBackspaceKey);
-  }
-  if (code == "Tab") {
-    if (modifiers.alt || modifiers.ctrl) return BrowserKey{};
-    return Bios(modifiers.shift ? platform::KeyWord(0x0F, 0) : platform::kTabKey);
-  }
+  if (event.key == "Cancel") named = PcKey{PcKey::kPause};
+  if (named) return Bios(BiosWordOf(*named, modifiers, numLock));
 
   // The main block. Keys without a character (modifiers, media keys, dead
   // keys) have names for their `key`.
   if (!IsOneCharacter(event.key)) return BrowserKey{};
-  if (modifiers.alt || modifiers.ctrl) {
-    const char character = CombiningCharacter(event);
-    if (character == 0) return BrowserKey{};
-    if (modifiers.alt) return Bios(AltCharacterKeyWord(character));
-    if (character == ' ') return Bios(platform::TypedKeyWord(' '));
-    return Bios(CtrlCharacterKeyWord(character));
+  if (!TypesCharacter(modifiers)) {
+    return Bios(BiosWordOf(MainBlockKey(CombiningCharacter(event)), modifiers, numLock));
   }
   BrowserKey typed;
   typed.words = TypedTextKeyWords(std::string(event.key).c_str());

@@ -31,29 +31,38 @@ Step NeedMore() {
   return step;
 }
 
+// The terminal's keypad sends digits or cursor keys, Num Lock applied.
+std::optional<uint16_t> WordOf(PcKey key, KeyModifiers modifiers = {}) {
+  return BiosWordOf(key, modifiers, false);
+}
+
+std::optional<uint16_t> AltWordOf(char key) { return WordOf(MainBlockKey(key), {.alt = true}); }
+
+std::optional<uint16_t> CtrlWordOf(char key) { return WordOf(MainBlockKey(key), {.ctrl = true}); }
+
 std::optional<uint16_t> ControlByteKey(uint8_t byte) {
   switch (byte) {
     case 0x00:
-      return CtrlCharacterKeyWord('2');
+      return CtrlWordOf('2');
     case 0x08:
     case 0x7F:
-      return platform::kBackspaceKey;
+      return WordOf({PcKey::kBackspace});
     case 0x09:
-      return platform::kTabKey;
+      return WordOf({PcKey::kTab});
     case 0x0D:
-      return platform::kEnterKey;
+      return WordOf({PcKey::kEnter});
     case 0x1C:
-      return CtrlCharacterKeyWord('\\');
+      return CtrlWordOf('\\');
     case 0x1D:
-      return CtrlCharacterKeyWord(']');
+      return CtrlWordOf(']');
     case 0x1E:
-      return CtrlCharacterKeyWord('6');
+      return CtrlWordOf('6');
     case 0x1F:
-      return CtrlCharacterKeyWord('-');
+      return CtrlWordOf('-');
     default:
       break;
   }
-  if (byte >= 0x01 && byte <= 0x1A) return CtrlCharacterKeyWord(static_cast<char>('a' + byte - 1));
+  if (byte >= 0x01 && byte <= 0x1A) return CtrlWordOf(static_cast<char>('a' + byte - 1));
   return std::nullopt;
 }
 
@@ -68,71 +77,83 @@ KeyModifiers ModifiersOf(int parameter) {
   return modifiers;
 }
 
-// The key of a complete control sequence with its final byte and numeric
-// parameters.
-std::optional<uint16_t> SequenceKey(char final, const std::vector<int>& parameters) {
-  const int first = parameters.empty() ? 1 : parameters[0];
-  const KeyModifiers modifiers = ModifiersOf(parameters.size() > 1 ? parameters[1] : 1);
+// The key that a complete control sequence names by its final byte and
+// first parameter.
+PcKey SequencePcKey(char final, int first) {
   switch (final) {
     case 'A':
-      return CursorKeyWord(CursorKey::kUp, modifiers);
+      return {PcKey::kUp};
     case 'B':
-      return CursorKeyWord(CursorKey::kDown, modifiers);
+      return {PcKey::kDown};
     case 'C':
-      return CursorKeyWord(CursorKey::kRight, modifiers);
+      return {PcKey::kRight};
     case 'D':
-      return CursorKeyWord(CursorKey::kLeft, modifiers);
+      return {PcKey::kLeft};
     case 'H':
-      return CursorKeyWord(CursorKey::kHome, modifiers);
+      return {PcKey::kHome};
     case 'F':
-      return CursorKeyWord(CursorKey::kEnd, modifiers);
+      return {PcKey::kEnd};
     case 'P':
-      return FunctionKeyWordWith(1, modifiers);
+      return {PcKey::kF1};
     case 'Q':
-      return FunctionKeyWordWith(2, modifiers);
+      return {PcKey::kF2};
     case 'R':
-      return FunctionKeyWordWith(3, modifiers);
+      return {PcKey::kF3};
     case 'S':
-      return FunctionKeyWordWith(4, modifiers);
+      return {PcKey::kF4};
     case 'M':
-      return platform::kEnterKey;  // keypad Enter in application mode
+      return {PcKey::kEnter};  // keypad Enter in application mode
     case 'Z':
-      return platform::KeyWord(0x0F, 0);  // Shift-Tab
+      return {PcKey::kTab};  // Shift-Tab
     case '~':
       break;
     default:
-      return std::nullopt;
+      return {};
   }
   switch (first) {
     case 1:
     case 7:
-      return CursorKeyWord(CursorKey::kHome, modifiers);
+      return {PcKey::kHome};
     case 2:
-      return CursorKeyWord(CursorKey::kInsert, modifiers);
+      return {PcKey::kInsert};
     case 3:
-      return CursorKeyWord(CursorKey::kDelete, modifiers);
+      return {PcKey::kDelete};
     case 4:
     case 8:
-      return CursorKeyWord(CursorKey::kEnd, modifiers);
+      return {PcKey::kEnd};
     case 5:
-      return CursorKeyWord(CursorKey::kPageUp, modifiers);
+      return {PcKey::kPageUp};
     case 6:
-      return CursorKeyWord(CursorKey::kPageDown, modifiers);
+      return {PcKey::kPageDown};
     case 11:
     case 12:
     case 13:
     case 14:
     case 15:
-      return FunctionKeyWordWith(first - 10, modifiers);
+      return FunctionKey(first - 10);
     case 17:
     case 18:
     case 19:
     case 20:
     case 21:
-      return FunctionKeyWordWith(first - 11, modifiers);
+      return FunctionKey(first - 11);
+    case 23:
+    case 24:
+      return FunctionKey(first - 12);
     default:
-      return std::nullopt;  // F11, F12, paste brackets, ...
+      return {};  // paste brackets, ...
   }
+}
+
+// The key of a complete control sequence with its final byte and numeric
+// parameters.
+std::optional<uint16_t> SequenceKey(char final, const std::vector<int>& parameters) {
+  const int first = parameters.empty() ? 1 : parameters[0];
+  KeyModifiers modifiers = ModifiersOf(parameters.size() > 1 ? parameters[1] : 1);
+  // Keypad Enter and Shift-Tab come with the modifiers they are.
+  if (final == 'M') modifiers = {};
+  if (final == 'Z') modifiers = {.shift = true};
+  return WordOf(SequencePcKey(final, first), modifiers);
 }
 
 // ESC [ or ESC O and what follows: parameter bytes, then one final byte.
@@ -142,7 +163,7 @@ Step ControlSequence(std::string_view in, bool atEnd) {
   // The Linux console's F1-F5: ESC [ [ A .. E.
   if (in[1] == '[' && in.size() > 2 && in[2] == '[') {
     if (in.size() < 4) return atEnd ? Take(in.size(), std::nullopt) : NeedMore();
-    if (in[3] >= 'A' && in[3] <= 'E') return Take(4, FunctionKeyWordWith(in[3] - 'A' + 1, {}));
+    if (in[3] >= 'A' && in[3] <= 'E') return Take(4, WordOf(FunctionKey(in[3] - 'A' + 1)));
     return Take(4, std::nullopt);
   }
   bool inNumber = false;
@@ -170,25 +191,25 @@ Step ControlSequence(std::string_view in, bool atEnd) {
 
 // Esc and what follows it.
 Step Escape(std::string_view in, bool atEnd) {
-  if (in.size() < 2) return atEnd ? Take(1, platform::kEscKey) : NeedMore();
+  if (in.size() < 2) return atEnd ? Take(1, WordOf({PcKey::kEsc})) : NeedMore();
   const char next = in[1];
-  if (next == kEsc) return Take(1, platform::kEscKey);
+  if (next == kEsc) return Take(1, WordOf({PcKey::kEsc}));
   if (next == '[') {
     if (in.size() < 3 && atEnd) return Take(2, std::nullopt);  // Alt-[ gives nothing
     return ControlSequence(in, atEnd);
   }
   if (next == 'O') {
-    if (in.size() < 3) return atEnd ? Take(2, AltCharacterKeyWord('o')) : NeedMore();
+    if (in.size() < 3) return atEnd ? Take(2, AltWordOf('o')) : NeedMore();
     const char third = in[2];
     if ((third >= '0' && third <= '9') || third == ';' || (third >= 0x40 && third <= 0x7E)) {
       return ControlSequence(in, atEnd);
     }
-    return Take(2, AltCharacterKeyWord('o'));
+    return Take(2, AltWordOf('o'));
   }
   // Meta: Esc before a key is Alt with it; Alt-Shift-F is Alt-F.
   char key = next;
   if (key >= 'A' && key <= 'Z') key = static_cast<char>(key - 'A' + 'a');
-  return Take(2, AltCharacterKeyWord(key));
+  return Take(2, AltWordOf(key));
 }
 
 // A character of more than one byte: its code on the PC, if it has one.
@@ -212,10 +233,7 @@ Step Next(std::string_view in, bool atEnd) {
   const auto byte = static_cast<uint8_t>(in[0]);
   if (byte == kEsc) return Escape(in, atEnd);
   if (byte < 0x20 || byte == 0x7F) return Take(1, ControlByteKey(byte));
-  if (byte < 0x80) {
-    const uint16_t word = platform::TypedKeyWord(static_cast<char>(byte));
-    return Take(1, word != 0 ? std::optional<uint16_t>(word) : std::nullopt);
-  }
+  if (byte < 0x80) return Take(1, WordOf(MainBlockKey(static_cast<char>(byte))));
   return Utf8(in, atEnd);
 }
 

@@ -3,7 +3,6 @@
 #include <optional>
 
 #include "host/keys/bios_keys.h"
-#include "platform/key_codes.h"
 
 namespace host {
 namespace {
@@ -23,40 +22,64 @@ WindowKey Act(WindowKey::Action action) {
   return key;
 }
 
-struct KeypadKey {
+// The keys outside the main block, by their place on the keyboard.
+struct NamedKey {
   SDL_Scancode scancode;
-  char digit;        // with Num Lock
-  CursorKey cursor;  // without
-  bool hasCursor;
-  uint8_t scanCode;
+  PcKey::Name key;
 };
 
-constexpr KeypadKey kKeypad[] = {
-    {SDL_SCANCODE_KP_7, '7', CursorKey::kHome, true, 0x47},
-    {SDL_SCANCODE_KP_8, '8', CursorKey::kUp, true, 0x48},
-    {SDL_SCANCODE_KP_9, '9', CursorKey::kPageUp, true, 0x49},
-    {SDL_SCANCODE_KP_4, '4', CursorKey::kLeft, true, 0x4B},
-    {SDL_SCANCODE_KP_5, '5', CursorKey::kLeft, false, 0x4C},
-    {SDL_SCANCODE_KP_6, '6', CursorKey::kRight, true, 0x4D},
-    {SDL_SCANCODE_KP_1, '1', CursorKey::kEnd, true, 0x4F},
-    {SDL_SCANCODE_KP_2, '2', CursorKey::kDown, true, 0x50},
-    {SDL_SCANCODE_KP_3, '3', CursorKey::kPageDown, true, 0x51},
-    {SDL_SCANCODE_KP_0, '0', CursorKey::kInsert, true, 0x52},
-    {SDL_SCANCODE_KP_PERIOD, '.', CursorKey::kDelete, true, 0x53},
+constexpr NamedKey kNamedKeys[] = {
+    {SDL_SCANCODE_F1, PcKey::kF1},
+    {SDL_SCANCODE_F2, PcKey::kF2},
+    {SDL_SCANCODE_F3, PcKey::kF3},
+    {SDL_SCANCODE_F4, PcKey::kF4},
+    {SDL_SCANCODE_F5, PcKey::kF5},
+    {SDL_SCANCODE_F6, PcKey::kF6},
+    {SDL_SCANCODE_F7, PcKey::kF7},
+    {SDL_SCANCODE_F8, PcKey::kF8},
+    {SDL_SCANCODE_F9, PcKey::kF9},
+    {SDL_SCANCODE_F10, PcKey::kF10},
+    {SDL_SCANCODE_F11, PcKey::kF11},
+    {SDL_SCANCODE_F12, PcKey::kF12},
+    {SDL_SCANCODE_UP, PcKey::kUp},
+    {SDL_SCANCODE_DOWN, PcKey::kDown},
+    {SDL_SCANCODE_LEFT, PcKey::kLeft},
+    {SDL_SCANCODE_RIGHT, PcKey::kRight},
+    {SDL_SCANCODE_HOME, PcKey::kHome},
+    {SDL_SCANCODE_END, PcKey::kEnd},
+    {SDL_SCANCODE_PAGEUP, PcKey::kPageUp},
+    {SDL_SCANCODE_PAGEDOWN, PcKey::kPageDown},
+    {SDL_SCANCODE_INSERT, PcKey::kInsert},
+    {SDL_SCANCODE_DELETE, PcKey::kDelete},
+    {SDL_SCANCODE_KP_0, PcKey::kPad0},
+    {SDL_SCANCODE_KP_1, PcKey::kPad1},
+    {SDL_SCANCODE_KP_2, PcKey::kPad2},
+    {SDL_SCANCODE_KP_3, PcKey::kPad3},
+    {SDL_SCANCODE_KP_4, PcKey::kPad4},
+    {SDL_SCANCODE_KP_5, PcKey::kPad5},
+    {SDL_SCANCODE_KP_6, PcKey::kPad6},
+    {SDL_SCANCODE_KP_7, PcKey::kPad7},
+    {SDL_SCANCODE_KP_8, PcKey::kPad8},
+    {SDL_SCANCODE_KP_9, PcKey::kPad9},
+    {SDL_SCANCODE_KP_PERIOD, PcKey::kPadPoint},
+    {SDL_SCANCODE_KP_PLUS, PcKey::kPadPlus},
+    {SDL_SCANCODE_KP_MINUS, PcKey::kPadMinus},
+    {SDL_SCANCODE_KP_MULTIPLY, PcKey::kPadTimes},
+    {SDL_SCANCODE_KP_DIVIDE, PcKey::kPadDivide},
+    {SDL_SCANCODE_RETURN, PcKey::kEnter},
+    {SDL_SCANCODE_KP_ENTER, PcKey::kEnter},
+    {SDL_SCANCODE_ESCAPE, PcKey::kEsc},
+    {SDL_SCANCODE_BACKSPACE, PcKey::kBackspace},
+    {SDL_SCANCODE_TAB, PcKey::kTab},
+    {SDL_SCANCODE_PAUSE, PcKey::kPause},
 };
 
-struct CursorBlockKey {
-  SDL_Scancode scancode;
-  CursorKey cursor;
-};
-
-constexpr CursorBlockKey kCursorBlock[] = {
-    {SDL_SCANCODE_UP, CursorKey::kUp},         {SDL_SCANCODE_DOWN, CursorKey::kDown},
-    {SDL_SCANCODE_LEFT, CursorKey::kLeft},     {SDL_SCANCODE_RIGHT, CursorKey::kRight},
-    {SDL_SCANCODE_HOME, CursorKey::kHome},     {SDL_SCANCODE_END, CursorKey::kEnd},
-    {SDL_SCANCODE_PAGEUP, CursorKey::kPageUp}, {SDL_SCANCODE_PAGEDOWN, CursorKey::kPageDown},
-    {SDL_SCANCODE_INSERT, CursorKey::kInsert}, {SDL_SCANCODE_DELETE, CursorKey::kDelete},
-};
+PcKey NamedKeyAt(SDL_Scancode scancode) {
+  for (const NamedKey& named : kNamedKeys) {
+    if (named.scancode == scancode) return PcKey{named.key};
+  }
+  return PcKey{};
+}
 
 }  // namespace
 
@@ -67,72 +90,24 @@ WindowKey MapWindowKey(const SDL_Keysym& key) {
   modifiers.ctrl = (mod & KMOD_CTRL) != 0;
   // Right Alt is AltGr on many layouts, where it types characters.
   modifiers.alt = (mod & KMOD_LALT) != 0 || ((mod & KMOD_RALT) != 0 && (mod & KMOD_MODE) == 0);
-  const SDL_Scancode scancode = key.scancode;
+  const bool numLock = (mod & KMOD_NUM) != 0;
 
-  if (scancode == SDL_SCANCODE_F11) return Act(WindowKey::Action::kToggleFullscreen);
-  if (scancode == SDL_SCANCODE_F12) return Act(WindowKey::Action::kScreenshot);
-  if (scancode == SDL_SCANCODE_PAUSE) {
-    return modifiers.ctrl ? Bios(platform::kCtrlBreakKey) : WindowKey{};
-  }
-  if (scancode >= SDL_SCANCODE_F1 && scancode <= SDL_SCANCODE_F10) {
-    return Bios(FunctionKeyWordWith(scancode - SDL_SCANCODE_F1 + 1, modifiers));
-  }
-  for (const CursorBlockKey& block : kCursorBlock) {
-    if (block.scancode == scancode) return Bios(CursorKeyWord(block.cursor, modifiers));
-  }
-  for (const KeypadKey& pad : kKeypad) {
-    if (pad.scancode != scancode) continue;
-    // Shift turns Num Lock around for the keypad, as on the PC.
-    const bool digits = ((mod & KMOD_NUM) != 0) != modifiers.shift;
-    if (digits && !modifiers.alt && !modifiers.ctrl) {
-      return Bios(platform::KeyWord(pad.scanCode, static_cast<uint8_t>(pad.digit)));
-    }
-    if (!pad.hasCursor) return WindowKey{};
-    KeyModifiers cursorModifiers = modifiers;
-    cursorModifiers.shift = false;
-    return Bios(CursorKeyWord(pad.cursor, cursorModifiers));
-  }
-  switch (scancode) {
-    case SDL_SCANCODE_KP_PLUS:
-      return Bios(platform::KeyWord(0x4E, '+'));
-    case SDL_SCANCODE_KP_MINUS:
-      return Bios(platform::KeyWord(0x4A, '-'));
-    case SDL_SCANCODE_KP_MULTIPLY:
-      return Bios(platform::KeyWord(0x37, '*'));
-    case SDL_SCANCODE_KP_DIVIDE:
-      return Bios(platform::KeyWord(0x35, '/'));
-    case SDL_SCANCODE_RETURN:
-    case SDL_SCANCODE_KP_ENTER:
-      if (modifiers.alt) return WindowKey{};
-      return Bios(modifiers.ctrl ? platform::KeyWord(0x1C, 0x0A) : platform::kEnterKey);
-    case SDL_SCANCODE_ESCAPE:
-      return Bios(platform::kEscKey);
-    case SDL_SCANCODE_BACKSPACE:
-      if (modifiers.alt) return WindowKey{};
-      return Bios(modifiers.ctrl ? platform::KeyWord(0x0E, 0x7F) : platform::kBackspaceKey);
-    case SDL_SCANCODE_TAB:
-      if (modifiers.alt || modifiers.ctrl) return WindowKey{};
-      return Bios(modifiers.shift ? platform::KeyWord(0x0F, 0) : platform::kTabKey);
-    default:
-      break;
-  }
+  const PcKey named = NamedKeyAt(key.scancode);
+  if (named.name == PcKey::kF11) return Act(WindowKey::Action::kToggleFullscreen);
+  if (named.name == PcKey::kF12) return Act(WindowKey::Action::kScreenshot);
+  if (named.name != PcKey::kNone) return Bios(BiosWordOf(named, modifiers, numLock));
 
   // The main block, by the character on the key of the user's layout.
   const SDL_Keycode sym = key.sym;
   // Keys without a character (modifiers, media keys) have codes made from
   // their scan codes.
   if (sym <= 0 || (sym & SDLK_SCANCODE_MASK) != 0) return WindowKey{};
-  if (sym >= 0x80) {
-    return modifiers.alt || modifiers.ctrl ? WindowKey{} : Act(WindowKey::Action::kTypedText);
+  if (TypesCharacter(modifiers)) {
+    return sym >= ' ' ? Act(WindowKey::Action::kTypedText) : WindowKey{};
   }
-  const char character = static_cast<char>(sym);
-  if (modifiers.alt) return Bios(AltCharacterKeyWord(character));
-  if (modifiers.ctrl) {
-    if (character == ' ') return Bios(platform::TypedKeyWord(' '));
-    return Bios(CtrlCharacterKeyWord(character));
-  }
-  if (character >= ' ') return Act(WindowKey::Action::kTypedText);
-  return WindowKey{};
+  // A character beyond ASCII is on no key of the US keyboard.
+  if (sym >= 0x80) return WindowKey{};
+  return Bios(BiosWordOf(MainBlockKey(static_cast<char>(sym)), modifiers, numLock));
 }
 
 }  // namespace host
