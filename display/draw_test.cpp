@@ -15,11 +15,14 @@
 #include "platform/system_bus.h"
 #include "platform/text_console.h"
 #include "shell/testing/program_harness.h"
+#include "shell/testing/screen_probes.h"
 
 namespace kurvo {
 namespace {
 
 using Point = std::pair<int, int>;
+using test_support::PixelColour;
+using test_support::TakeOuts;
 
 class DrawTest : public ::testing::Test {
  protected:
@@ -57,24 +60,6 @@ class DrawTest : public ::testing::Test {
       }
     }
     return points;
-  }
-  // The colour of a pixel of the planar screen, from the four planes.
-  static int PlanarColour(int x, int y) {
-    const platform::SystemBus& bus = platform::CurrentMachine().bus();
-    const int offset = y * geometry.textColumns + x / 8;
-    int colour = 0;
-    for (int plane = 0; plane < 4; ++plane) {
-      if ((bus.Plane(plane)[offset] & (0x80 >> (x % 8))) != 0) colour |= 1 << plane;
-    }
-    return colour;
-  }
-  static std::vector<platform::PortAccess> TakeOuts() {
-    std::vector<platform::PortAccess> outs;
-    for (const platform::PortAccess& access : platform::CurrentMachine().portTrace()) {
-      if (access.isOut) outs.push_back(access);
-    }
-    platform::CurrentMachine().portTrace().clear();
-    return outs;
   }
 };
 
@@ -136,13 +121,13 @@ TEST_F(DrawTest, PlanarPixelIsSelectedByTheBitMaskAndKeepsItsNeighbours) {
   const platform::SystemBus& bus = machine.bus();
   EXPECT_EQ(bus.Plane(0)[38399], 0xFE);
   for (int plane = 1; plane < 4; ++plane) EXPECT_EQ(bus.Plane(plane)[38399], 0x01);
-  EXPECT_EQ(PlanarColour(639, 479), colours.foreground);
-  EXPECT_EQ(PlanarColour(638, 479), colours.background);
+  EXPECT_EQ(PixelColour(639, 479), colours.foreground);
+  EXPECT_EQ(PixelColour(638, 479), colours.background);
 
   PutPixel(639, 479, false);
-  EXPECT_EQ(PlanarColour(639, 479), colours.background);
+  EXPECT_EQ(PixelColour(639, 479), colours.background);
   PutPixel(639, 480, true);
-  EXPECT_EQ(PlanarColour(639, 479), colours.background);
+  EXPECT_EQ(PixelColour(639, 479), colours.background);
 }
 
 TEST_F(DrawTest, TextModesUseTheHerculesLayoutForPixelsAndTheCgaLayoutForGlyphs) {
@@ -331,7 +316,7 @@ TEST_P(PlanarGlyphTest, RowsBelowTheGlyphTakeTheBackground) {
   for (int b = 0; b < height; ++b) {
     for (int i = 0; i < 8; ++i) {
       const bool ink = b < 8 && (FontRow('A', b) & (0x80 >> i)) != 0;
-      EXPECT_EQ(PlanarColour(16 + i, height + b), ink ? colours.foreground : colours.background)
+      EXPECT_EQ(PixelColour(16 + i, height + b), ink ? colours.foreground : colours.background)
           << "row " << b << " pixel " << i;
     }
   }

@@ -18,6 +18,7 @@ namespace kurvo {
 namespace {
 
 using test_support::BiosMode;
+using test_support::TakeOuts;
 
 // The program started on the machine, with the console's start and the
 // display initialised as the title screen does it.
@@ -35,15 +36,6 @@ std::vector<uint8_t> BiosVideoState() {
     bytes.push_back(platform::PeekByte(0x40, offset));
   }
   return bytes;
-}
-
-std::vector<platform::PortAccess> TakeOuts(platform::Machine& machine) {
-  std::vector<platform::PortAccess> outs;
-  for (const platform::PortAccess& access : machine.portTrace()) {
-    if (access.isOut) outs.push_back(access);
-  }
-  machine.portTrace().clear();
-  return outs;
 }
 
 struct GeometryCase {
@@ -136,7 +128,7 @@ TEST(VideoModesTest, PlanarModesLeaveWriteMode2AndTheBitMaskSelected) {
   platform::Machine& machine = StartMachine("vga");
   machine.SetPortTracing(true);
   EnterGraphicsMode(18);
-  const std::vector<platform::PortAccess> outs = TakeOuts(machine);
+  const std::vector<platform::PortAccess> outs = TakeOuts();
   ASSERT_EQ(outs.size(), 3u);
   EXPECT_EQ(outs[0].port, 0x3CE);
   EXPECT_EQ(outs[0].value, 0x05);
@@ -153,7 +145,7 @@ TEST(VideoModesTest, CgaModeTakesTheForegroundIntoTheColourSelectRegister) {
   platform::Machine& machine = StartMachine("cga");
   machine.SetPortTracing(true);
   EnterGraphicsMode(6);
-  const std::vector<platform::PortAccess> outs = TakeOuts(machine);
+  const std::vector<platform::PortAccess> outs = TakeOuts();
   ASSERT_EQ(outs.size(), 2u);
   EXPECT_EQ(outs[0].port, 0x3D9);
   EXPECT_EQ(outs[0].value, 0x0E);
@@ -169,7 +161,7 @@ TEST(VideoModesTest, HerculesGraphicsProgramsTheCardAndClearsItsMemory) {
   const uint8_t modeControl = platform::PeekByte(0x40, 0x65);
   machine.SetPortTracing(true);
   EnterGraphicsMode(7);
-  const std::vector<platform::PortAccess> outs = TakeOuts(machine);
+  const std::vector<platform::PortAccess> outs = TakeOuts();
   const uint8_t table[16] = {53, 45, 46, 7, 91, 2, 87, 87, 2, 3, 0, 0, 0, 0, 0, 0};
   ASSERT_EQ(outs.size(), 34u);
   for (int r = 0; r < 16; ++r) {
@@ -212,7 +204,7 @@ TEST(VideoModesTest, HerculesTextStateIsSavedOnceAndPutBackOnce) {
   EXPECT_FALSE(graphicsActive);
   EXPECT_EQ(BiosVideoState(), textState);
 
-  const std::vector<platform::PortAccess> outs = TakeOuts(machine);
+  const std::vector<platform::PortAccess> outs = TakeOuts();
   const uint8_t table[16] = {97, 80, 82, 15, 25, 6, 25, 25, 2, 13, 11, 12, 0, 0, 0, 0};
   ASSERT_EQ(outs.size(), 33u);
   for (int r = 0; r < 16; ++r) EXPECT_EQ(outs[2 * r + 1].value, table[r]) << "register " << r;
@@ -228,7 +220,7 @@ TEST(VideoModesTest, HerculesTextStateIsSavedOnceAndPutBackOnce) {
   platform::PokeByte(0x40, 0x66, 0x5A);
   LeaveGraphicsMode();
   EXPECT_EQ(platform::PeekByte(0x40, 0x66), 0x5A);
-  EXPECT_TRUE(TakeOuts(machine).empty());
+  EXPECT_TRUE(TakeOuts().empty());
 }
 
 TEST(VideoModesTest, TextModeSetEndsBiosGraphicsWithoutPuttingTheStateBack) {
