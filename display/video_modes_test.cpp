@@ -59,7 +59,7 @@ const GeometryCase kGeometryCases[] = {
 
 class GeometryTest : public ::testing::TestWithParam<GeometryCase> {};
 
-TEST_P(GeometryTest, EachGraphicsModeHasItsGeometry) {
+TEST_P(GeometryTest, SetByEnteringTheMode) {
   const GeometryCase& c = GetParam();
   StartMachine(c.machine);
   EnterGraphicsMode(c.requested);
@@ -81,7 +81,11 @@ TEST_P(GeometryTest, EachGraphicsModeHasItsGeometry) {
   EXPECT_EQ(BiosMode(), e.mode);
 }
 
-INSTANTIATE_TEST_SUITE_P(Modes, GeometryTest, ::testing::ValuesIn(kGeometryCases));
+INSTANTIATE_TEST_SUITE_P(Modes, GeometryTest, ::testing::ValuesIn(kGeometryCases),
+                         [](const auto& info) {
+                           return std::string(info.param.machine) + "_mode" +
+                                  std::to_string(info.param.requested);
+                         });
 
 TEST(VideoModesTest, Mode16AfterMode6TakesTheTallerGeometry) {
   StartMachine("ega");
@@ -124,7 +128,8 @@ TEST(VideoModesTest, ModeTheBiosRefusesLeavesTheModeInForce) {
   EXPECT_FALSE(graphicsActive);
 }
 
-TEST(VideoModesTest, PlanarModesLeaveWriteMode2AndTheBitMaskSelected) {
+// A planar mode set leaves write mode 2 and the bit mask register selected.
+TEST(VideoModesTest, PlanarModesEndInWriteMode2) {
   platform::Machine& machine = StartMachine("vga");
   machine.SetPortTracing(true);
   EnterGraphicsMode(18);
@@ -141,7 +146,8 @@ TEST(VideoModesTest, PlanarModesLeaveWriteMode2AndTheBitMaskSelected) {
   EXPECT_EQ(machine.bus().Plane(1)[38399], 0x00);
 }
 
-TEST(VideoModesTest, CgaModeTakesTheForegroundIntoTheColourSelectRegister) {
+// Mode 6 takes the foreground colour into the colour select register.
+TEST(VideoModesTest, CgaModeSetsTheColourSelectRegister) {
   platform::Machine& machine = StartMachine("cga");
   machine.SetPortTracing(true);
   EnterGraphicsMode(6);
@@ -153,7 +159,7 @@ TEST(VideoModesTest, CgaModeTakesTheForegroundIntoTheColourSelectRegister) {
   EXPECT_EQ(outs[1].value, 0x1A);
 }
 
-TEST(VideoModesTest, HerculesGraphicsProgramsTheCardAndClearsItsMemory) {
+TEST(VideoModesTest, HerculesGraphicsProgramsAndClearsTheCard) {
   platform::Machine& machine = StartMachine("hgc");
   for (uint32_t offset = 0; offset < 0x8000; ++offset) {
     platform::PokeByte(0xB000, static_cast<uint16_t>(offset), 0xFF);
@@ -223,7 +229,9 @@ TEST(VideoModesTest, HerculesTextStateIsSavedOnceAndPutBackOnce) {
   EXPECT_TRUE(TakeOuts().empty());
 }
 
-TEST(VideoModesTest, TextModeSetEndsBiosGraphicsWithoutPuttingTheStateBack) {
+// A text mode set ends the BIOS's graphics modes (Hercules graphics is not
+// one) without putting the saved text state back.
+TEST(VideoModesTest, TextModeSetEndsBiosGraphics) {
   for (const char* machineList : {"cga", "ega", "vga"}) {
     SCOPED_TRACE(machineList);
     StartMachine(machineList);
@@ -234,7 +242,10 @@ TEST(VideoModesTest, TextModeSetEndsBiosGraphicsWithoutPuttingTheStateBack) {
   }
 }
 
-TEST(VideoModesTest, UpdateColourAttributesCombinesForegroundAndBackground) {
+// UpdateColourAttributes: the text attribute of the two colours (white on
+// black on a monochrome card), the background cut to the eight that an
+// attribute holds on a colour one.
+TEST(VideoModesTest, AttributeCombinesForegroundAndBackground) {
   struct Case {
     const char* machine;
     uint8_t foreground, background;
