@@ -62,25 +62,21 @@ void PrintTo(const DetectionCase& c, std::ostream* os) { *os << c.name; }
 
 const DetectionCase kDetectionCases[] = {
     {"vga alone", {kVga}, {5, 5, 0, 0}, false, false},
-    {"vga on a monochrome display", {kVgaMono}, {5, 4, 0, 0}, false, false},
+    {"vga on mono", {kVgaMono}, {5, 4, 0, 0}, false, false},
     {"mcga", {kMcga}, {4, 5, 0, 0}, false, false},
     // Display combination 1 (active) and 8 (inactive): the MDA entry is
     // dropped and the monochrome probe finds the Hercules card.
-    {"vga with hercules in use", {kHgc, kVga}, {6, 1, 5, 5}, false, true},
-    {"vga in use with hercules", {kVga, kHgc}, {5, 5, 6, 1}, false, true},
-    {"ega with hercules in mode 7", {kHgc, kEga}, {6, 1, 3, 3}, false, true},
-    {"ega with hercules in mode 3", {kEga, kHgc}, {3, 3, 6, 1}, false, true},
-    {"ega on a monochrome display",
-     {Card(CardKind::kEga, DisplayKind::kMonochrome, 4)},
-     {3, 1, 0, 0},
-     true,
-     false},
-    {"ega on a monochrome display, switches 5",
+    {"vga with hgc in use", {kHgc, kVga}, {6, 1, 5, 5}, false, true},
+    {"vga in use with hgc", {kVga, kHgc}, {5, 5, 6, 1}, false, true},
+    {"ega with hgc in mode 7", {kHgc, kEga}, {6, 1, 3, 3}, false, true},
+    {"ega with hgc in mode 3", {kEga, kHgc}, {3, 3, 6, 1}, false, true},
+    {"ega on mono", {Card(CardKind::kEga, DisplayKind::kMonochrome, 4)}, {3, 1, 0, 0}, true, false},
+    {"ega on mono switches 5",
      {Card(CardKind::kEga, DisplayKind::kMonochrome, 5)},
      {3, 1, 0, 0},
      true,
      false},
-    {"ega on a monochrome display with a cga",
+    {"ega on mono with cga",
      {Card(CardKind::kEga, DisplayKind::kMonochrome), kCga},
      {3, 1, 2, 2},
      true,
@@ -95,16 +91,12 @@ const DetectionCase kDetectionCases[] = {
      {3, 0, 0, 0},
      false,
      true},
-    {"ega on a cga display",
-     {Card(CardKind::kEga, DisplayKind::kCgaColour)},
-     {3, 2, 0, 0},
-     false,
-     true},
+    {"ega on cga", {Card(CardKind::kEga, DisplayKind::kCgaColour)}, {3, 2, 0, 0}, false, true},
     {"cga alone", {kCga}, {2, 2, 0, 0}, true, true},
-    {"cga with hercules in mode 3", {kCga, kHgc}, {2, 2, 6, 1}, true, true},
-    {"cga with hercules in mode 7", {kHgc, kCga}, {6, 1, 2, 2}, true, true},
+    {"cga with hgc in mode 3", {kCga, kHgc}, {2, 2, 6, 1}, true, true},
+    {"cga with hgc in mode 7", {kHgc, kCga}, {6, 1, 2, 2}, true, true},
     {"mda", {kMda}, {1, 1, 0, 0}, true, true},
-    {"hercules with its retrace stopped",
+    {"hgc retrace stopped",
      {Card(CardKind::kHgc, DisplayKind::kMonochrome, -1, -1, false)},
      {1, 1, 0, 0},
      true,
@@ -152,7 +144,9 @@ const DetectionCase kDetectionCases[] = {
 
 class DetectDisplaysTest : public ::testing::TestWithParam<DetectionCase> {};
 
-TEST_P(DetectDisplaysTest, FindsAndOrdersTheDisplays) {
+// The primary and secondary display with their monitors, and which of the
+// two CRT controllers was probed.
+TEST_P(DetectDisplaysTest, FindsAndOrders) {
   const DetectionCase& c = GetParam();
   std::vector<CardConfig> cards = c.cards;
   if (cards.empty()) {

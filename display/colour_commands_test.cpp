@@ -64,7 +64,8 @@ struct CycleCase {
 class ColourCycleTest : public SelectColoursTest,
                         public ::testing::WithParamInterface<CycleCase> {};
 
-TEST_P(ColourCycleTest, StepsTheColoursWithTheirWrap) {
+// Each F and B steps its colour, each with its own wrap.
+TEST_P(ColourCycleTest, StepsAndWraps) {
   const CycleCase& c = GetParam();
   // In mode 6 the prompt reads back whatever the colours (in the planar
   // modes it vanishes while the foreground equals the background).
@@ -113,7 +114,9 @@ TEST_F(SelectColoursTest, DoesNothingInMode7) {
   EXPECT_EQ(SnapshotVideo(), before);
 }
 
-TEST_F(SelectColoursTest, RecoloursMode6ThroughTheColourSelectRegister) {
+// In mode 6 each step of the foreground shows at once, through the colour
+// select register.
+TEST_F(SelectColoursTest, RecoloursMode6ThroughColourSelect) {
   Start(test_support::kCgaMode6);
   DrawStandardAxes();
   colours.foreground = 15;
@@ -135,7 +138,8 @@ TEST_F(SelectColoursTest, RecoloursMode6ThroughTheColourSelectRegister) {
             (std::vector<uint8_t>{0, 0, 0}));
 }
 
-TEST_F(SelectColoursTest, LeavesTheColourSelectRegisterAloneInPlanarModes) {
+// In the planar modes the colour select register is never written.
+TEST_F(SelectColoursTest, PlanarModesLeaveColourSelectAlone) {
   Start(test_support::kEgaMode16);
   platform::CurrentMachine().SetPortTracing(true);
   Press("FB.");

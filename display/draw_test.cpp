@@ -15,11 +15,14 @@
 #include "platform/system_bus.h"
 #include "platform/text_console.h"
 #include "shell/testing/program_harness.h"
+#include "shell/testing/screen_probes.h"
 
 namespace kurvo {
 namespace {
 
 using Point = std::pair<int, int>;
+using test_support::PixelColour;
+using test_support::TakeOuts;
 
 class DrawTest : public ::testing::Test {
  protected:
@@ -57,24 +60,6 @@ class DrawTest : public ::testing::Test {
       }
     }
     return points;
-  }
-  // The colour of a pixel of the planar screen, from the four planes.
-  static int PlanarColour(int x, int y) {
-    const platform::SystemBus& bus = platform::CurrentMachine().bus();
-    const int offset = y * geometry.textColumns + x / 8;
-    int colour = 0;
-    for (int plane = 0; plane < 4; ++plane) {
-      if ((bus.Plane(plane)[offset] & (0x80 >> (x % 8))) != 0) colour |= 1 << plane;
-    }
-    return colour;
-  }
-  static std::vector<platform::PortAccess> TakeOuts() {
-    std::vector<platform::PortAccess> outs;
-    for (const platform::PortAccess& access : platform::CurrentMachine().portTrace()) {
-      if (access.isOut) outs.push_back(access);
-    }
-    platform::CurrentMachine().portTrace().clear();
-    return outs;
   }
 };
 
@@ -123,7 +108,9 @@ TEST_F(DrawTest, HerculesLayoutHasFourBanksOf90BytesARow) {
   EXPECT_EQ(VideoByte(0xB000, 90 + 0x4000 + 1), 0x00);
 }
 
-TEST_F(DrawTest, PlanarPixelIsSelectedByTheBitMaskAndKeepsItsNeighbours) {
+// The bit mask selects the one pixel; its neighbours in the byte keep their
+// colour.
+TEST_F(DrawTest, PlanarPixelGoesThroughTheBitMask) {
   platform::Machine& machine = StartInMode("vga", 18);
   machine.SetPortTracing(true);
   PutPixel(639, 479, true);
@@ -136,16 +123,18 @@ TEST_F(DrawTest, PlanarPixelIsSelectedByTheBitMaskAndKeepsItsNeighbours) {
   const platform::SystemBus& bus = machine.bus();
   EXPECT_EQ(bus.Plane(0)[38399], 0xFE);
   for (int plane = 1; plane < 4; ++plane) EXPECT_EQ(bus.Plane(plane)[38399], 0x01);
-  EXPECT_EQ(PlanarColour(639, 479), colours.foreground);
-  EXPECT_EQ(PlanarColour(638, 479), colours.background);
+  EXPECT_EQ(PixelColour(639, 479), colours.foreground);
+  EXPECT_EQ(PixelColour(638, 479), colours.background);
 
   PutPixel(639, 479, false);
-  EXPECT_EQ(PlanarColour(639, 479), colours.background);
+  EXPECT_EQ(PixelColour(639, 479), colours.background);
   PutPixel(639, 480, true);
-  EXPECT_EQ(PlanarColour(639, 479), colours.background);
+  EXPECT_EQ(PixelColour(639, 479), colours.background);
 }
 
-TEST_F(DrawTest, TextModesUseTheHerculesLayoutForPixelsAndTheCgaLayoutForGlyphs) {
+// In a text mode pixels go where the Hercules layout puts them, glyphs where
+// the CGA layout does.
+TEST_F(DrawTest, TextModeLayoutsOfPixelsAndGlyphs) {
   StartInMode("vga", 3);
   const uint16_t pixelByte = 90 + 0x4000 + 1;
   const uint8_t before = VideoByte(0xB800, pixelByte);
@@ -183,34 +172,30 @@ std::vector<Point> Join(std::vector<Point> a, const std::vector<Point>& b) {
 const LineCase kLineCases[] = {
     {"one pixel", 10, 10, 10, 10, {{10, 10}}},
     {"horizontal", 10, 10, 20, 10, Run(10, 20, 10)},
-    {"horizontal right to left", 20, 10, 10, 10, Run(10, 20, 10)},
+    {"horizontal reversed", 20, 10, 10, 10, Run(10, 20, 10)},
     {"vertical", 10, 10, 10, 20, Column(10, 10, 20)},
-    {"vertical bottom to top", 10, 20, 10, 10, Column(10, 10, 20)},
+    {"vertical reversed", 10, 20, 10, 10, Column(10, 10, 20)},
     // Truncation toward zero pulls negative offsets toward the start: the
     // line ends at (108, 99), not at (108, 98).
     {"shallow rising", 100, 100, 108, 98, Join(Run(100, 105, 100), Run(106, 108, 99))},
     {"steep", 100, 100, 98, 108, Join(Column(100, 100, 105), Column(99, 106, 108))},
     {"diagonal up", 100, 100, 103, 97, {{100, 100}, {101, 100}, {102, 99}, {103, 98}}},
     {"diagonal down", 100, 100, 103, 103, {{100, 100}, {101, 101}, {102, 102}, {103, 103}}},
-    {"diagonal down from the right",
-     103,
-     97,
-     100,
-     100,
-     {{103, 97}, {102, 98}, {101, 99}, {100, 100}}},
+    {"diagonal up reversed", 103, 97, 100, 100, {{103, 97}, {102, 98}, {101, 99}, {100, 100}}},
     {"shallow falling",
      0,
      0,
      10,
      5,
      {{1, 1}, {2, 1}, {3, 2}, {4, 2}, {5, 3}, {6, 3}, {7, 4}, {8, 4}, {9, 5}, {10, 5}}},
-    {"leaves the left edge", -2, 5, 2, 5, Run(1, 2, 5)},
-    {"leaves the bottom edge", 5, 197, 5, 203, Column(5, 197, 199)},
+    {"leaves left edge", -2, 5, 2, 5, Run(1, 2, 5)},
+    {"leaves bottom edge", 5, 197, 5, 203, Column(5, 197, 199)},
 };
 
 class DrawLineTest : public DrawTest, public ::testing::WithParamInterface<LineCase> {};
 
-TEST_P(DrawLineTest, SetsExactlyThePointsOfTheLine) {
+// On sets exactly the points of the line, nothing else.
+TEST_P(DrawLineTest, OnSetsThePoints) {
   const LineCase& c = GetParam();
   StartInMode("cga", 6);
   FillCgaMemory(0);
@@ -219,7 +204,8 @@ TEST_P(DrawLineTest, SetsExactlyThePointsOfTheLine) {
   EXPECT_EQ(CgaPixels(true), std::set<Point>(c.points.begin(), c.points.end()));
 }
 
-TEST_P(DrawLineTest, OffErasesExactlyThePointsThatOnSets) {
+// Off erases exactly the points that On sets, nothing else.
+TEST_P(DrawLineTest, OffErasesThePoints) {
   const LineCase& c = GetParam();
   StartInMode("cga", 6);
   FillCgaMemory(0xFF);
@@ -228,7 +214,7 @@ TEST_P(DrawLineTest, OffErasesExactlyThePointsThatOnSets) {
   EXPECT_EQ(CgaPixels(false), std::set<Point>(c.points.begin(), c.points.end()));
 }
 
-INSTANTIATE_TEST_SUITE_P(Examples, DrawLineTest, ::testing::ValuesIn(kLineCases),
+INSTANTIATE_TEST_SUITE_P(Lines, DrawLineTest, ::testing::ValuesIn(kLineCases),
                          [](const ::testing::TestParamInfo<LineCase>& info) {
                            std::string name = info.param.name;
                            for (char& ch : name) {
@@ -315,7 +301,8 @@ TEST_F(DrawTest, CodesFrom128DrawABlankCell) {
 class PlanarGlyphTest : public DrawTest,
                         public ::testing::WithParamInterface<std::pair<const char*, int>> {};
 
-TEST_P(PlanarGlyphTest, RowsBelowTheGlyphTakeTheBackground) {
+// The rows of the cell below the eight of the glyph take the background.
+TEST_P(PlanarGlyphTest, BlankRowsTakeTheBackground) {
   const auto [machineList, mode] = GetParam();
   platform::Machine& machine = StartInMode(machineList, static_cast<uint16_t>(mode));
   const int height = geometry.charHeight;
@@ -331,7 +318,7 @@ TEST_P(PlanarGlyphTest, RowsBelowTheGlyphTakeTheBackground) {
   for (int b = 0; b < height; ++b) {
     for (int i = 0; i < 8; ++i) {
       const bool ink = b < 8 && (FontRow('A', b) & (0x80 >> i)) != 0;
-      EXPECT_EQ(PlanarColour(16 + i, height + b), ink ? colours.foreground : colours.background)
+      EXPECT_EQ(PixelColour(16 + i, height + b), ink ? colours.foreground : colours.background)
           << "row " << b << " pixel " << i;
     }
   }
@@ -350,7 +337,10 @@ TEST_P(PlanarGlyphTest, RowsBelowTheGlyphTakeTheBackground) {
 }
 
 INSTANTIATE_TEST_SUITE_P(CellHeights, PlanarGlyphTest,
-                         ::testing::Values(std::make_pair("ega", 16), std::make_pair("vga", 18)));
+                         ::testing::Values(std::make_pair("ega", 16), std::make_pair("vga", 18)),
+                         [](const auto& info) {
+                           return "Mode" + std::to_string(info.param.second);
+                         });
 
 }  // namespace
 }  // namespace kurvo

@@ -18,6 +18,7 @@ namespace kurvo {
 namespace {
 
 using test_support::BiosMode;
+using test_support::TakeOuts;
 
 // The program started on the machine, with the console's start and the
 // display initialised as the title screen does it.
@@ -35,15 +36,6 @@ std::vector<uint8_t> BiosVideoState() {
     bytes.push_back(platform::PeekByte(0x40, offset));
   }
   return bytes;
-}
-
-std::vector<platform::PortAccess> TakeOuts(platform::Machine& machine) {
-  std::vector<platform::PortAccess> outs;
-  for (const platform::PortAccess& access : machine.portTrace()) {
-    if (access.isOut) outs.push_back(access);
-  }
-  machine.portTrace().clear();
-  return outs;
 }
 
 struct GeometryCase {
@@ -67,7 +59,7 @@ const GeometryCase kGeometryCases[] = {
 
 class GeometryTest : public ::testing::TestWithParam<GeometryCase> {};
 
-TEST_P(GeometryTest, EachGraphicsModeHasItsGeometry) {
+TEST_P(GeometryTest, SetByEnteringTheMode) {
   const GeometryCase& c = GetParam();
   StartMachine(c.machine);
   EnterGraphicsMode(c.requested);
@@ -89,7 +81,11 @@ TEST_P(GeometryTest, EachGraphicsModeHasItsGeometry) {
   EXPECT_EQ(BiosMode(), e.mode);
 }
 
-INSTANTIATE_TEST_SUITE_P(Modes, GeometryTest, ::testing::ValuesIn(kGeometryCases));
+INSTANTIATE_TEST_SUITE_P(Modes, GeometryTest, ::testing::ValuesIn(kGeometryCases),
+                         [](const auto& info) {
+                           return std::string(info.param.machine) + "_mode" +
+                                  std::to_string(info.param.requested);
+                         });
 
 TEST(VideoModesTest, Mode16AfterMode6TakesTheTallerGeometry) {
   StartMachine("ega");
@@ -132,11 +128,12 @@ TEST(VideoModesTest, ModeTheBiosRefusesLeavesTheModeInForce) {
   EXPECT_FALSE(graphicsActive);
 }
 
-TEST(VideoModesTest, PlanarModesLeaveWriteMode2AndTheBitMaskSelected) {
+// A planar mode set leaves write mode 2 and the bit mask register selected.
+TEST(VideoModesTest, PlanarModesEndInWriteMode2) {
   platform::Machine& machine = StartMachine("vga");
   machine.SetPortTracing(true);
   EnterGraphicsMode(18);
-  const std::vector<platform::PortAccess> outs = TakeOuts(machine);
+  const std::vector<platform::PortAccess> outs = TakeOuts();
   ASSERT_EQ(outs.size(), 3u);
   EXPECT_EQ(outs[0].port, 0x3CE);
   EXPECT_EQ(outs[0].value, 0x05);
@@ -149,11 +146,12 @@ TEST(VideoModesTest, PlanarModesLeaveWriteMode2AndTheBitMaskSelected) {
   EXPECT_EQ(machine.bus().Plane(1)[38399], 0x00);
 }
 
-TEST(VideoModesTest, CgaModeTakesTheForegroundIntoTheColourSelectRegister) {
+// Mode 6 takes the foreground colour into the colour select register.
+TEST(VideoModesTest, CgaModeSetsTheColourSelectRegister) {
   platform::Machine& machine = StartMachine("cga");
   machine.SetPortTracing(true);
   EnterGraphicsMode(6);
-  const std::vector<platform::PortAccess> outs = TakeOuts(machine);
+  const std::vector<platform::PortAccess> outs = TakeOuts();
   ASSERT_EQ(outs.size(), 2u);
   EXPECT_EQ(outs[0].port, 0x3D9);
   EXPECT_EQ(outs[0].value, 0x0E);
@@ -161,7 +159,7 @@ TEST(VideoModesTest, CgaModeTakesTheForegroundIntoTheColourSelectRegister) {
   EXPECT_EQ(outs[1].value, 0x1A);
 }
 
-TEST(VideoModesTest, HerculesGraphicsProgramsTheCardAndClearsItsMemory) {
+TEST(VideoModesTest, HerculesGraphicsProgramsAndClearsTheCard) {
   platform::Machine& machine = StartMachine("hgc");
   for (uint32_t offset = 0; offset < 0x8000; ++offset) {
     platform::PokeByte(0xB000, static_cast<uint16_t>(offset), 0xFF);
@@ -169,7 +167,7 @@ TEST(VideoModesTest, HerculesGraphicsProgramsTheCardAndClearsItsMemory) {
   const uint8_t modeControl = platform::PeekByte(0x40, 0x65);
   machine.SetPortTracing(true);
   EnterGraphicsMode(7);
-  const std::vector<platform::PortAccess> outs = TakeOuts(machine);
+  const std::vector<platform::PortAccess> outs = TakeOuts();
   const uint8_t table[16] = {53, 45, 46, 7, 91, 2, 87, 87, 2, 3, 0, 0, 0, 0, 0, 0};
   ASSERT_EQ(outs.size(), 34u);
   for (int r = 0; r < 16; ++r) {
@@ -212,7 +210,7 @@ TEST(VideoModesTest, HerculesTextStateIsSavedOnceAndPutBackOnce) {
   EXPECT_FALSE(graphicsActive);
   EXPECT_EQ(BiosVideoState(), textState);
 
-  const std::vector<platform::PortAccess> outs = TakeOuts(machine);
+  const std::vector<platform::PortAccess> outs = TakeOuts();
   const uint8_t table[16] = {97, 80, 82, 15, 25, 6, 25, 25, 2, 13, 11, 12, 0, 0, 0, 0};
   ASSERT_EQ(outs.size(), 33u);
   for (int r = 0; r < 16; ++r) EXPECT_EQ(outs[2 * r + 1].value, table[r]) << "register " << r;
@@ -228,10 +226,12 @@ TEST(VideoModesTest, HerculesTextStateIsSavedOnceAndPutBackOnce) {
   platform::PokeByte(0x40, 0x66, 0x5A);
   LeaveGraphicsMode();
   EXPECT_EQ(platform::PeekByte(0x40, 0x66), 0x5A);
-  EXPECT_TRUE(TakeOuts(machine).empty());
+  EXPECT_TRUE(TakeOuts().empty());
 }
 
-TEST(VideoModesTest, TextModeSetEndsBiosGraphicsWithoutPuttingTheStateBack) {
+// A text mode set ends the BIOS's graphics modes (Hercules graphics is not
+// one) without putting the saved text state back.
+TEST(VideoModesTest, TextModeSetEndsBiosGraphics) {
   for (const char* machineList : {"cga", "ega", "vga"}) {
     SCOPED_TRACE(machineList);
     StartMachine(machineList);
@@ -242,7 +242,10 @@ TEST(VideoModesTest, TextModeSetEndsBiosGraphicsWithoutPuttingTheStateBack) {
   }
 }
 
-TEST(VideoModesTest, UpdateColourAttributesCombinesForegroundAndBackground) {
+// UpdateColourAttributes: the text attribute of the two colours (white on
+// black on a monochrome card), the background cut to the eight that an
+// attribute holds on a colour one.
+TEST(VideoModesTest, AttributeCombinesForegroundAndBackground) {
   struct Case {
     const char* machine;
     uint8_t foreground, background;

@@ -204,7 +204,9 @@ struct BackspaceCase {
 
 class BackspaceTest : public EditorTest, public ::testing::WithParamInterface<BackspaceCase> {};
 
-TEST_P(BackspaceTest, DeletesLeftOfTheCursorAndWipesTheOldEnd) {
+// The character left of the cursor goes, and the old end of the text is
+// wiped off the screen.
+TEST_P(BackspaceTest, DeletesLeftOfTheCursor) {
   host_.AddKey(GetParam().key);
   host_.AddKey(platform::kEnterKey);
   SetTextCursor(18, 25);
@@ -286,7 +288,9 @@ struct ReopenCase {
 
 class ReopenTest : public EditorTest, public ::testing::WithParamInterface<ReopenCase> {};
 
-TEST_P(ReopenTest, ShowsTheSliceAroundTheStopPosition) {
+// The window shows the slice of the text around the stop position, with the
+// mark on it.
+TEST_P(ReopenTest, ShowsTheStop) {
   const ReopenCase& c = GetParam();
   RecordWaits();
   host_.AddKey(platform::kEnterKey);
@@ -342,8 +346,8 @@ TEST_F(EditorTest, TakesOnlyTheCharactersOfAFormula) {
             " ");
 }
 
-// The cursor mark in every mode: where it shows while the key is awaited,
-// and that the screen is exactly as before once the key has been read.
+// The cursor mark in every mode: on its pixel row while the key is
+// awaited, and video memory exactly as before once the key has been read.
 struct MarkCase {
   ScreenSetup setup;
   int16_t column;
@@ -357,7 +361,7 @@ class MarkTest : public ::testing::TestWithParam<MarkCase> {
   WatchingHost host_;
 };
 
-TEST_P(MarkTest, ShowsOnItsPixelRowAndLeavesVideoMemoryAsItFoundIt) {
+TEST_P(MarkTest, ShowsAndLeavesNoTrace) {
   const MarkCase& c = GetParam();
   const int left = 8 * (c.column - 1);
   // Pixels of several colours in and around the mark's byte, and one

@@ -473,7 +473,7 @@ TEST_F(EvaluatorTest, ScaleChangesTheFailureValueOfACompiledList) {
 
 // A constant node's cell takes its value from the first evaluation that
 // gets past it, also when the first ones fail before it.
-TEST_F(EvaluatorTest, ConstantCellsFollowTheWalkFromTheFirstEvaluation) {
+TEST_F(EvaluatorTest, ConstantCellsFollowTheWalk) {
   CompileFunction("x+2*3");
   ASSERT_TRUE(compileOk);
   const EvaluationNode* product = compiledFunction.head->next;

@@ -85,7 +85,8 @@ TEST_P(FrameTest, DrawsDottedAxes) {
   EXPECT_EQ(LitRows(356, 0, c.bottom - 1), yDots);
 }
 
-TEST_P(FrameTest, HangsTicksOfThreeLengthsFromTheBottomEdge) {
+// Ticks of three lengths hang from the bottom edge.
+TEST_P(FrameTest, BottomTicksHaveThreeLengths) {
   const FrameCase& c = GetParam();
   std::vector<int> ticks;
   std::vector<int> fifth;
@@ -106,7 +107,8 @@ TEST_P(FrameTest, HangsTicksOfThreeLengthsFromTheBottomEdge) {
   EXPECT_EQ(tenth, (std::vector<int>{356 - 10 * c.xTick, 356, 356 + 10 * c.xTick}));
 }
 
-TEST_P(FrameTest, PointsTicksOfThreeLengthsLeftFromTheLeftEdge) {
+// Ticks of three lengths point left from the left edge.
+TEST_P(FrameTest, LeftTicksHaveThreeLengths) {
   const FrameCase& c = GetParam();
   for (int y = 0; y < static_cast<int>(geometry.pixelHeight); ++y) {
     const int r = c.originY - y;
@@ -269,7 +271,8 @@ TEST_F(SelectScaleTest, TheSameScaleStillClearsTheScreen) {
 
 class ClearPlotTest : public ::testing::TestWithParam<ScreenSetup> {};
 
-TEST_P(ClearPlotTest, LeavesTheBareFrameAndAnEmptyFunction) {
+// The frame as a fresh start draws it, the Function line and text empty.
+TEST_P(ClearPlotTest, LeavesTheBareFrame) {
   const std::vector<uint8_t> fresh = FreshFrame(GetParam());
   platform::ScriptedHost host;
   StartScreen(GetParam(), host);

@@ -132,7 +132,9 @@ TEST_F(PlotTest, EvaluatesBothHalvesBeforeDrawingEither) {
   EXPECT_EQ(drawnTooEarly, 0);
 }
 
-TEST_F(PlotTest, AfterARowOfPixelHeightOnlyEveryTenthColumnIsEvaluated) {
+// Once a right-hand point rounds onto the row just below the screen, only
+// every tenth column is worked out until one comes back.
+TEST_F(PlotTest, BelowTheScreenOnlyEveryTenthColumn) {
   ASSERT_EQ(Plot("0-x").reason, platform::StopReason::kExit);
   std::vector<int> columns;
   for (int c = 356; c <= 600; ++c) {
@@ -228,7 +230,7 @@ struct CompileErrorCase {
 
 class CompileErrorTest : public PlotTest, public ::testing::WithParamInterface<CompileErrorCase> {};
 
-TEST_P(CompileErrorTest, ReopensTheEditorAtTheStopPosition) {
+TEST_P(CompileErrorTest, ReopensTheEditor) {
   const CompileErrorCase& c = GetParam();
   std::string messageRow;
   uint8_t markAtColumn = 0;

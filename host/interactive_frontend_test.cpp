@@ -67,7 +67,7 @@ TEST_F(InteractiveFrontendTest, TypingAheadOfAFullBufferLosesNoKey) {
   EXPECT_EQ(frontend_.timeouts, (std::vector<int>{-1})) << "one wait, keys fed as room came";
 }
 
-TEST_F(InteractiveFrontendTest, TheScreenIsDrawnOnlyWhenThePictureChanged) {
+TEST_F(InteractiveFrontendTest, DrawsOnlyAChangedPicture) {
   frontend_.batches = {{0x1C0D}, {0x1C0D}, {0x1C0D}};
   frontend_.WaitForKey(machine_);
   machine_.keyboard().Take();
@@ -84,7 +84,9 @@ TEST_F(InteractiveFrontendTest, TheScreenIsDrawnOnlyWhenThePictureChanged) {
   EXPECT_EQ(frontend_.shows, 3);
 }
 
-TEST_F(InteractiveFrontendTest, ADelaySleepsInTheEventWaitAndTakesKeysTypedMeanwhile) {
+// A delay sleeps in the event wait, never longer than asked, and takes the
+// keys typed meanwhile.
+TEST_F(InteractiveFrontendTest, DelaySleepsInTheEventWait) {
   frontend_.batches = {{0x011B}};
   frontend_.Delay(machine_, 30);
   ASSERT_FALSE(frontend_.timeouts.empty());

@@ -53,7 +53,9 @@ TEST_F(KeyboardBios, WaitTakesScriptedKeysInOrder) {
   EXPECT_EQ(stop.exitCode, 0);
 }
 
-TEST_F(KeyboardBios, TestSeesATypeaheadKeyAtTheNamedTestAndLeavesItBuffered) {
+// A key typed ahead shows at the test the key script names, and stays in
+// the buffer until a wait takes it.
+TEST_F(KeyboardBios, TestSeesATypeaheadKeyAndLeavesIt) {
   host_.AddKey(AltKeyWord('O'));
   host_.AddKey(kEscKey, 2);  // visible to the third test after Alt-O was taken
   EXPECT_EQ(WaitKey(), 0x1800);

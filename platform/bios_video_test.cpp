@@ -180,7 +180,9 @@ TEST(ClearWindow, ScrollsUpAndDown) {
   EXPECT_EQ(PeekByte(0xB800, 160), 'c');
 }
 
-TEST(ClearWindow, PlanarModesPaintPixelsOfTheColourAndLeaveTheControllerAsTheBiosDoes) {
+// In the planar modes the window's pixels take the colour, and the graphics
+// controller is left as the BIOS leaves it.
+TEST(ClearWindow, PlanarModesPaintTheColour) {
   const struct {
     const char* machine;
     uint8_t mode;

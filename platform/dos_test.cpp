@@ -131,7 +131,7 @@ TEST_F(DosTest, OpenFailuresGiveDosNumbers) {
 // Opening a FIFO or a device for writing can do something of its own (a
 // FIFO's waiting reader goes on): a typed file looks at what the name names
 // before it opens it for use, and never opens anything else for writing.
-TEST_F(DosTest, OpenExistingRefusesANonRegularFileWithoutOpeningItForWriting) {
+TEST_F(DosTest, OpenExistingRefusesANonRegularFile) {
   std::string fifo = PathOf("fifo");
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0666), 0);
   int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);

@@ -131,7 +131,9 @@ TEST(GraphicsController, WriteModeOnePutsBackWhatTheLatchesHeld) {
   }
 }
 
-TEST(GraphicsController, WriteModeZeroHonoursSetResetRotateFunctionAndMapMask) {
+// Write mode 0 honours set/reset, the rotation, the function and the map
+// mask.
+TEST(GraphicsController, WriteModeZeroHonoursItsRegisters) {
   Machine& machine = InstallMachineByName("ega");
   CallVideo(16);  // write mode 0, bit mask FFh, all planes
   PokeByte(0xA000, 0, 0xF0);
@@ -240,7 +242,8 @@ struct ReferenceController {
   }
 };
 
-TEST(GraphicsController, EveryWriteAndReadModeAgreesWithThePlainReckoning) {
+// Every write and read mode agrees with the plain reckoning of what it does.
+TEST(GraphicsController, ModesAgreeWithThePlainReckoning) {
   // Random register values and accesses, with the usual settings (write
   // mode 2 or 0, all planes, nothing rotated) often, as a program has them.
   for (const char* name : {"vga", "ega"}) {
@@ -300,7 +303,7 @@ TEST(GraphicsController, EveryWriteAndReadModeAgreesWithThePlainReckoning) {
   }
 }
 
-TEST(GraphicsController, AModeSetFillsEveryPlaneWhateverWroteItBefore) {
+TEST(GraphicsController, ModeSetFillsEveryPlane) {
   // Writes of every kind (the processor's in the planar, odd/even and
   // chained layouts, the BIOS's window fills, a text mode's font), then a
   // mode set: every byte of the four planes is the mode's fill byte.
@@ -333,7 +336,8 @@ TEST(GraphicsController, AModeSetFillsEveryPlaneWhateverWroteItBefore) {
   }
 }
 
-TEST(GraphicsController, TextModesPutCharactersAndAttributesOnPlanesZeroAndOne) {
+// In the text modes characters go to plane 0 and attributes to plane 1.
+TEST(GraphicsController, TextModesUsePlanesZeroAndOne) {
   for (const char* name : {"vga", "ega", "ega-mono", "vga-mono"}) {
     SCOPED_TRACE(name);
     Machine& machine = InstallMachineByName(name);
@@ -351,7 +355,9 @@ TEST(GraphicsController, TextModesPutCharactersAndAttributesOnPlanesZeroAndOne) 
   }
 }
 
-TEST(GraphicsController, CgaModesReadBackWhatWasWrittenInTheInterlacedLayout) {
+// The CGA modes read back what was written, in the interlaced layout, on
+// every card that has them.
+TEST(GraphicsController, CgaModesReadBackWhatWasWritten) {
   for (const char* name : {"vga", "ega", "ega-cd", "mcga", "cga"}) {
     for (uint8_t mode : {4, 5, 6}) {
       SCOPED_TRACE(std::string(name) + " mode " + std::to_string(mode));
@@ -400,7 +406,9 @@ void WriteEveryRegister() {
   }
 }
 
-TEST(RegisterFiles, EachIndexKeepsItsOwnValueAndTheUnusedOnesReadZeroOnTheVga) {
+// On the VGA each index of the register files keeps its own value, and the
+// unused ones read zero.
+TEST(RegisterFiles, EachIndexKeepsItsValueOnTheVga) {
   InstallMachineByName("vga");
   WriteEveryRegister();
   for (int i = 0; i < 8; ++i) {

@@ -43,7 +43,8 @@ TEST(ParseMachineList, NamesGiveTheirCards) {
   }
 }
 
-TEST(ParseMachineList, BadListsAreRefusedWithAReasonAndLeaveTheConfigAlone) {
+// A bad list is refused with a reason, and the configuration is left alone.
+TEST(ParseMachineList, RefusesBadListsWithAReason) {
   const struct {
     const char* list;
     const char* mentions;

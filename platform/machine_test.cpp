@@ -13,7 +13,9 @@
 namespace platform {
 namespace {
 
-TEST(Machine, StartsInTheFirstCardsModeWithTheEquipmentWordSayingWhichDisplay) {
+// The machine starts in the text mode of its first card, with the equipment
+// word saying which display that is and a cleared screen.
+TEST(Machine, StartsInTheFirstCardsMode) {
   const struct {
     const char* machine;
     uint8_t mode;

@@ -150,7 +150,9 @@ TEST(Probes, CardSettingsOverrideIdsSwitchesAndRetrace) {
   EXPECT_EQ(EgaInfo()->switches, 4);
 }
 
-TEST(StatusPorts, VerticalRetraceComesWithinABoundedNumberOfReadsAndGoes) {
+// The vertical retrace bit comes, and goes again, within a bounded number of
+// reads.
+TEST(StatusPorts, VerticalRetraceComesAndGoes) {
   const struct {
     const char* machine;
     uint16_t port;

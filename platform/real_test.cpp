@@ -152,7 +152,8 @@ TEST(RealTest, ProductsAndQuotientsRoundFromTheExactResult) {
   }
 }
 
-TEST(RealTest, ResultsBelowTheSmallestMagnitudeBecomeZeroWithoutAFault) {
+// Results below the smallest magnitude become zero, with no run-time error.
+TEST(RealTest, UnderflowBecomesZeroWithoutAFault) {
   const double smallest = std::ldexp(1.0, -128);
   Real product, quotient, below, kept;
   MachineStop stop = RunProgram([&] {

@@ -213,7 +213,9 @@ Colour IrgbColour(int value) {
   return {c.r, c.g, c.b};
 }
 
-TEST(ScanOut, PlanarDotsTakeOneBitOfEachEnabledPlaneFromTheStartAddressOn) {
+// Each planar dot takes one bit of each enabled plane, from the start
+// address on.
+TEST(ScanOut, PlanarDotsTakeABitOfEachEnabledPlane) {
   InstallMachineByName("vga");
   SetMode(18);
   for (int p = 0; p < 4; ++p) {
@@ -495,7 +497,7 @@ TEST(PictureRows, BandByBandTheyAreTheWholePicture) {
   }
 }
 
-TEST(PictureRows, ThePlanarModesListTheirColoursWhateverTheirPlanesHold) {
+TEST(PictureRows, PlanarModesListTheirColours) {
   // Pictures of one colour and of every pair of colours, spread out or in
   // one dot: each colour listed is on the screen, and each on the screen
   // is listed. The picture starts three bytes before the planes wrap round,

@@ -79,7 +79,8 @@ struct FullDumpCase {
 
 class FullDumpTest : public PrinterTest, public ::testing::WithParamInterface<FullDumpCase> {};
 
-TEST_P(FullDumpTest, SendsEveryBandAndLeavesTheScreenAlone) {
+// Every band of the screen goes out, and the screen is left as it was.
+TEST_P(FullDumpTest, SendsEveryBand) {
   const FullDumpCase& c = GetParam();
   Start(c.setup);
   DrawStandardAxes();
@@ -182,7 +183,8 @@ class PlanarDumpTest : public PrinterTest, public ::testing::WithParamInterface<
   }
 };
 
-TEST_P(PlanarDumpTest, PrintsGlyphPixelsAsDotsAndTheBackgroundBlank) {
+// Pixels of the glyph print as dots, the background stays blank.
+TEST_P(PlanarDumpTest, GlyphPixelsAreDots) {
   Start(GetParam());
   SetTextCursor(1, 1);
   DrawText("A");
@@ -193,7 +195,9 @@ TEST_P(PlanarDumpTest, PrintsGlyphPixelsAsDotsAndTheBackgroundBlank) {
   EXPECT_EQ(Band(1), Bytes(640, 0));  // the cell's rows below the glyph
 }
 
-TEST_P(PlanarDumpTest, PrintsAllOfTheOldBackgroundAfterABackgroundChange) {
+// After a change of background with no redraw, every pixel differs from the
+// new background, so the old background prints whole.
+TEST_P(PlanarDumpTest, PrintsTheOldBackground) {
   Start(GetParam());
   SetTextCursor(1, 1);
   DrawText("A");
@@ -261,7 +265,8 @@ struct FaultCase {
 
 class PrinterFaultTest : public PrinterTest, public ::testing::WithParamInterface<FaultCase> {};
 
-TEST_P(PrinterFaultTest, GoesOnOrStopsAsTheDeviceAllows) {
+// The dump goes on or stops as the failing device allows.
+TEST_P(PrinterFaultTest, GoesOnOrStops) {
   const FaultCase& c = GetParam();
   Start(test_support::kCgaMode6);
   DrawStandardAxes();
@@ -304,7 +309,9 @@ INSTANTIATE_TEST_SUITE_P(
                   [](const Bytes& clean) { return Erase(clean, clean.size() - 5, 5); }, 25 * 30}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(PrinterTest, AFailedBandHeaderEndsTheProgramWithTheIoErrorReport) {
+// A band header that cannot be written ends the program with the report of
+// the I/O error (run-time error 160).
+TEST_F(PrinterTest, FailedBandHeaderEndsTheProgram) {
   Start(test_support::kCgaMode6);
   platform::InjectDosFault(platform::DosOperation::kWrite,
                            platform::run_time_error::kDeviceWriteFault, 1, 1, "PRN");

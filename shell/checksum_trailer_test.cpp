@@ -55,7 +55,9 @@ class ChecksumTrailerTest : public ::testing::Test {
   fs::path dir_;
 };
 
-TEST_F(ChecksumTrailerTest, StampedFileIsIntactAndAnyChangedByteIsCaught) {
+// A stamped file is intact; a change of any byte, the checksum's own
+// included, is caught.
+TEST_F(ChecksumTrailerTest, AnyChangedByteIsCaught) {
   const std::string original = StampedProgram("kurvo");
   EXPECT_EQ(VerifyChecksumTrailer(original), ChecksumState::kIntact);
   const std::vector<uint8_t> bytes = ReadBytes(original);
@@ -90,7 +92,10 @@ TEST_F(ChecksumTrailerTest, StampingAgainReplacesTheTrailer) {
   EXPECT_EQ(ReadBytes(path).size(), once.size());
 }
 
-TEST_F(ChecksumTrailerTest, FilesWithoutTrailerOrUnreadableAreReportedAsSuch) {
+// Unstamped, short and empty files have no trailer; a missing file, a folder
+// and a file without read rights are unreadable; stamping a missing file
+// fails, naming it.
+TEST_F(ChecksumTrailerTest, NoTrailerAndUnreadableAreReported) {
   WriteBytes(Path("plain"), std::vector<uint8_t>(1000, 0x90));
   WriteBytes(Path("tiny"), {1, 2, 3});
   WriteBytes(Path("empty"), {});

@@ -46,7 +46,8 @@ class MainProgramTest : public ::testing::Test {
   WatchingHost host_;
 };
 
-TEST_F(MainProgramTest, AltQEndsWithTheClosingScreenAndTheStartupMode) {
+// Alt-Q shows the closing screen, then ends in the startup mode.
+TEST_F(MainProgramTest, AltQShowsTheClosingScreen) {
   for (const auto& [machineList, startupMode] :
        {std::pair{"vga", 3}, std::pair{"hgc", 7}, std::pair{"ega-mono", 7}, std::pair{"cga", 3}}) {
     SCOPED_TRACE(machineList);
@@ -73,7 +74,9 @@ struct QuitCase {
   std::vector<uint16_t> keys;
 };
 
-TEST_F(MainProgramTest, QuitTestEndsAfterAltQOrAnEscThatClosedAHelpScreen) {
+// The quit test ends the program after Alt-Q or after an Esc that closed a
+// help screen.
+TEST_F(MainProgramTest, QuitAfterAltQOrEscFromHelp) {
   const QuitCase cases[] = {
       {"Alt-Q", {kSpace, AltKeyWord('Q'), kSpace}},
       {"start-up title closed with Esc, then F1", {platform::kEscKey, platform::kF1Key, kSpace}},
@@ -132,7 +135,9 @@ TEST_F(MainProgramTest, CtrlCAndCtrlBreakEndAtOnceInGraphicsMode) {
   }
 }
 
-TEST_F(MainProgramTest, HelpClosedWithAnotherKeyReturnsToGraphicsWithTheTextKept) {
+// Help closed with a key other than Esc returns to graphics, the Function
+// text kept.
+TEST_F(MainProgramTest, HelpClosedReturnsToGraphics) {
   const std::string formula = "(x/2) + Sin(x) ";
   host_.onWait = [&](int wait) {
     if (wait == 1) functionText.Assign(formula);
@@ -146,7 +151,7 @@ TEST_F(MainProgramTest, HelpClosedWithAnotherKeyReturnsToGraphicsWithTheTextKept
   EXPECT_EQ(scale, 10);
 }
 
-TEST_F(MainProgramTest, MonochromeAdapterRunsTheCommandLoopInTextMode) {
+TEST_F(MainProgramTest, MonochromeAdapterRunsInTextMode) {
   const platform::MachineStop stop =
       Run("mda", {kSpace, platform::kF1Key, AltKeyWord('Q'), kSpace});
   EXPECT_EQ(stop.reason, StopReason::kExit);
@@ -169,7 +174,9 @@ bool CgaCellShows(int column, int row, char c) {
   return true;
 }
 
-TEST_F(MainProgramTest, CommandPassDrawsTheStatusLineAndTheFunctionLineCutTo68) {
+// The status line, and the Function line cut to 68 columns with the cursor
+// at its column 10.
+TEST_F(MainProgramTest, CommandPassDrawsStatusAndFunctionLines) {
   std::string formula;
   for (int i = 0; i < 70; ++i) formula.push_back(static_cast<char>('a' + i % 26));
   const std::string status =
@@ -197,7 +204,9 @@ TEST_F(MainProgramTest, CommandPassDrawsTheStatusLineAndTheFunctionLineCutTo68) 
   EXPECT_EQ(cursorAtWait.row, 25);
 }
 
-TEST_F(MainProgramTest, ShortFunctionTextIsPaddedWithBlanksTo68Columns) {
+// A short Function text is padded with blanks to column 68; what lies beyond
+// is left alone.
+TEST_F(MainProgramTest, FunctionLineIsPaddedTo68Columns) {
   const auto ink = [](int column) {
     for (int y = 192; y < 200; ++y) {
       platform::PokeByte(0xB800, CgaByteOffset(column - 1, y), 0xFF);

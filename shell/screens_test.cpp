@@ -126,7 +126,9 @@ TEST_F(ScreenTest, TitleScreenShowsTheFrameTitleAndHelpText) {
   EXPECT_EQ(cursorRow_, 25);
 }
 
-TEST_F(ScreenTest, TitleScreenKeyGoesIntoTheKeyEventAndGraphicsFollows) {
+// The key that closes the title screen goes into the key event, and the
+// graphics mode follows.
+TEST_F(ScreenTest, TitleScreenKeyIsTheKeyEvent) {
   ShowAndCapture("vga", ShowTitleScreen, platform::kEscKey);
   EXPECT_EQ(keyEvent.character, 27);
   EXPECT_EQ(BiosMode(), 18);

@@ -97,7 +97,8 @@ TEST_F(PicturesTest, OverlaidPlotsKeepEveryCurve) {
   EXPECT_GT(LitDots(both), LitDots(x));
 }
 
-TEST_F(PicturesTest, AFormulaThatDoesNotCompileIsReportedWithItsPosition) {
+// A formula that does not compile is reported with its stop position.
+TEST_F(PicturesTest, BadFormulaIsReportedWithItsPosition) {
   struct Case {
     const char* formula;
     const char* position;  // as --compile gives it

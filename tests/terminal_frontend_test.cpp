@@ -79,7 +79,8 @@ class TerminalFrontendTest : public ::testing::Test {
   host_testing::TempDir dir_;
 };
 
-TEST_F(TerminalFrontendTest, TitleGraphicsAndQuitLeaveTheTerminalAsItWas) {
+// The title screen, the graphics and the quit leave the terminal as it was.
+TEST_F(TerminalFrontendTest, LeavesTheTerminalAsItWas) {
   StartKurvo("--terminal", 100, 30);
   ASSERT_TRUE(PaneShows(" Kurvo ")) << Pane();
   ASSERT_TRUE(PaneShows("Hit any key to continue")) << Pane();
@@ -123,7 +124,9 @@ TEST_F(TerminalFrontendTest, CtrlCIsAKeyNotASignal) {
             host_testing::ReadFile(dir_.File("before.txt")));
 }
 
-TEST_F(TerminalFrontendTest, PrintsToAPngAndSaysWhereOnceTheScreenIsGivenBack) {
+// Printing makes a PNG, and where it went is said once the screen is given
+// back.
+TEST_F(TerminalFrontendTest, PrintsToAPngAndSaysWhere) {
   StartKurvo("--terminal", 100, 30, true);
   ASSERT_TRUE(PaneShows("Hit any key to continue")) << Pane();
   Keys({"Enter"});
@@ -168,7 +171,8 @@ TEST_F(TerminalFrontendTest, SignalsAndCrashesGiveTheTerminalBack) {
   }
 }
 
-TEST_F(TerminalFrontendTest, TheGraphsTextsReadAsTextAndTheCurveAsBraille) {
+// The graph's texts read as text, and the curve as braille.
+TEST_F(TerminalFrontendTest, GraphReadsAsTextAndBraille) {
   // 80x24 is smaller than the VGA's 30 character rows; 120x40 larger.
   for (const auto& [columns, rows] : {std::pair{80, 24}, std::pair{120, 40}}) {
     SCOPED_TRACE(std::to_string(columns) + "x" + std::to_string(rows));
@@ -245,7 +249,8 @@ TEST_F(TerminalFrontendTest, TheGraphsTextsReadAsTextAndTheCurveAsBraille) {
   }
 }
 
-TEST_F(TerminalFrontendTest, ARecordingKeepsWhatAPersonSawByTheRealClock) {
+// A recording keeps what a person saw, by the real clock.
+TEST_F(TerminalFrontendTest, RecordingKeepsWhatAPersonSaw) {
   StartKurvo("--terminal --record run.apng", 100, 30);
   ASSERT_TRUE(PaneShows("Hit any key to continue")) << Pane();
   Keys({"Enter"});

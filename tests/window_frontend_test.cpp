@@ -183,7 +183,8 @@ int Field(const JsonValue& dump, const char* name) {
   return value ? static_cast<int>(value->number) : -1;
 }
 
-TEST_F(WindowFrontendTest, TypedFormulaIsPlottedAndClosingTheWindowEndsTheRun) {
+// A typed formula is plotted, and closing the window ends the run.
+TEST_F(WindowFrontendTest, TypedFormulaIsPlotted) {
   ASSERT_NO_FATAL_FAILURE(StartKurvo({"--dump", "end.json"}));
   const std::string window = window_;
   // A window wider than 4:3: the picture keeps its shape in the middle.
@@ -274,7 +275,7 @@ TEST_F(WindowFrontendTest, TypedFormulaIsPlottedAndClosingTheWindowEndsTheRun) {
 // a GL renderer: made visible at once, the desktop would show it, take it
 // away and show it again), with the machine in its title and the icon
 // drawn from kurvo's screen at build time.
-TEST_F(WindowFrontendTest, TheWindowAppearsOnceNamingTheMachineWithKurvosIcon) {
+TEST_F(WindowFrontendTest, WindowAppearsOnceWithTitleAndIcon) {
   ASSERT_NO_FATAL_FAILURE(StartKurvo({"--machine", "ega"}));
   const unsigned long window = std::stoul(window_);
   EXPECT_EQ(mapWatch_->TopLevelMaps(), 1);
@@ -303,7 +304,7 @@ TEST_F(WindowFrontendTest, TheWindowAppearsOnceNamingTheMachineWithKurvosIcon) {
 // Another client destroying the window (as a window manager's "kill" or
 // a script may) ends the run as closing it does, without Xlib's error
 // report.
-TEST_F(WindowFrontendTest, AWindowDestroyedByAnotherClientEndsTheRunAsClosingIt) {
+TEST_F(WindowFrontendTest, DestroyedWindowEndsTheRun) {
   ASSERT_NO_FATAL_FAILURE(StartKurvo({"--dump", "end.json"}));
   ASSERT_NO_FATAL_FAILURE(FocusAndWaitForKurvo());
   ASSERT_TRUE(DestroyWindow(display_, std::stoul(window_)));

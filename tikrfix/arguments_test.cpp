@@ -9,7 +9,8 @@
 namespace tikrfix {
 namespace {
 
-TEST(ArgumentsTest, HelpAndVersionAnswerAndAnythingElseIsAUsageError) {
+// --help and --version answer; anything else is a usage error.
+TEST(ArgumentsTest, HelpVersionAndUsageErrors) {
   struct Case {
     std::vector<std::string> args;
     int exitCode;

@@ -283,7 +283,7 @@ TEST_F(TikrfixProgramTest, DialogueAndChangesFollowTheAnswers) {
 
 // --help and --version answer without the dialogue; any other argument is
 // a usage error. In no case is the portfolio touched.
-TEST_F(TikrfixProgramTest, HelpAndVersionAnswerAndOtherArgumentsAreUsageErrors) {
+TEST_F(TikrfixProgramTest, HelpVersionAndUsageErrors) {
   const std::string portfolio = MakePortfolio({kAbc, kXyz});
   WriteFile("TEST.DAT", portfolio);
   const std::string tryHelp = "Try 'tikrfix --help' for more information.\n";
@@ -318,7 +318,8 @@ TEST_F(TikrfixProgramTest, HelpAndVersionAnswerAndOtherArgumentsAreUsageErrors) 
   }
 }
 
-TEST_F(TikrfixProgramTest, HelpAndNoticeComeFirstWithoutAClearOnAPipe) {
+// On a pipe the help and the notice come first, with no screen clear.
+TEST_F(TikrfixProgramTest, HelpAndNoticeComeFirstOnAPipe) {
   RunResult run = Run("");
   EXPECT_EQ(run.exitCode, 0);
   ASSERT_EQ(run.output.compare(0, sizeof kHelp - 1, kHelp), 0) << run.output;
@@ -381,7 +382,8 @@ TEST_F(TikrfixProgramTest, AFileNamedLikeThePrinterIsAFile) {
   EXPECT_EQ(Dialogue(run.output), Pass("PRN not found.\r\n"));
 }
 
-TEST_F(TikrfixProgramTest, AFifoIsRefusedWithoutWaitingForItsOtherEnd) {
+// A FIFO is refused without waiting for its other end.
+TEST_F(TikrfixProgramTest, RefusesAFifoWithoutWaiting) {
   ASSERT_EQ(::mkfifo(PathOf("FIFO").c_str(), 0666), 0);
   RunResult run = Run("FIFO\nABC\nDEF\nn");
   EXPECT_EQ(run.exitCode, 0);
@@ -489,7 +491,7 @@ bool LeaseBreaking(ino_t inode) {
 
 // A program that cuts the file short while it is scanned waits until the
 // scan has stopped: no record is written after the cut.
-TEST_F(TikrfixProgramTest, AProgramCuttingTheFileWaitsForTheScanToStop) {
+TEST_F(TikrfixProgramTest, FileCutWaitsForTheScanToStop) {
   const int records = 4 * 4096;
   WriteFile("CUT.DAT", MakePortfolio(std::vector<SymbolField>(records, kAbc)));
   const std::string path = PathOf("CUT.DAT");
@@ -570,7 +572,9 @@ TEST_F(TikrfixProgramTest, EveryKeyButNStartsAnotherPass) {
   }
 }
 
-TEST_F(TikrfixProgramTest, TheEndOfInputAtAnyPromptEndsWithCodeZeroKeepingChanges) {
+// The end of the input at any prompt ends the program with code 0, keeping
+// the changes made so far.
+TEST_F(TikrfixProgramTest, EndOfInputAtAnyPromptEndsWithZero) {
   struct EndCase {
     const char* what;
     std::string input;
@@ -729,7 +733,8 @@ class TikrfixTerminalTest : public TikrfixProgramTest {
   }
 };
 
-TEST_F(TikrfixTerminalTest, AnswerKeyIsReadRawAndTheTerminalIsRestored) {
+// The answer key is read raw, and the terminal's settings are put back.
+TEST_F(TikrfixTerminalTest, AnswerKeyIsReadRaw) {
   struct KeyCase {
     const char* what;
     char key;
@@ -851,7 +856,8 @@ TEST_F(TikrfixTerminalTest, CtrlCAtALinePromptIsAConsoleBreak) {
   }
 }
 
-TEST_F(TikrfixTerminalTest, CtrlCTypedAheadAtTheQuestionIsAConsoleBreak) {
+// Ctrl-C typed ahead at the question is a console break.
+TEST_F(TikrfixTerminalTest, CtrlCTypedAheadIsAConsoleBreak) {
   WriteFile("TEST.DAT", MakePortfolio({kAbc}));
   TerminalRun run;
   StartOnTerminal(run);
@@ -902,7 +908,7 @@ TEST_F(TikrfixTerminalTest, CtrlCDuringAScanStopsItBetweenRecords) {
 // Keys typed at the question before the program has taken the answer key
 // reach it unedited and unechoed; it shows and edits them as the terminal
 // would have, and each line end ends an answer.
-TEST_F(TikrfixTerminalTest, KeysTypedAheadAtTheQuestionAreEchoedAndEdited) {
+TEST_F(TikrfixTerminalTest, TypeAheadIsEchoedAndEdited) {
   struct Keys {
     bool atQuestion;  // typed once the question waits for its key
     std::string keys;

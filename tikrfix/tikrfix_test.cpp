@@ -194,7 +194,9 @@ TEST_F(ScanTest, ScanCrossesBlocksAfterRewrites) {
   EXPECT_EQ(Contents(path), bytes + "ABC");
 }
 
-TEST_F(ScanTest, ALongScanThatHandsPagesToTheWriteBackChangesEveryMatch) {
+// A scan long enough to hand changed pages to the write-back changes every
+// match.
+TEST_F(ScanTest, LongScanChangesEveryMatch) {
   // Forty blocks (the changed pages go to the write-back every sixteen),
   // a match every 997 records, and some in the blocks where that happens.
   const int64_t records = kBlockRecords * 40 + 5;

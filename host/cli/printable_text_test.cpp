@@ -7,7 +7,8 @@
 namespace host {
 namespace {
 
-TEST(PrintableTextTest, EscapesWhatCouldSteerATerminalAndKeepsTheRest) {
+// What could steer a terminal is escaped; the rest is kept as it is.
+TEST(PrintableTextTest, EscapesWhatCouldSteerATerminal) {
   struct Case {
     std::string text;
     std::string shown;

@@ -7,7 +7,8 @@
 namespace host {
 namespace {
 
-TEST(NumberedFileTest, TakesTheFirstFreeNumberAndLeavesOtherFilesAlone) {
+// The first free number is taken, and other files are left alone.
+TEST(NumberedFileTest, TakesTheFirstFreeNumber) {
   host_testing::TempDir dir;
   host_testing::WriteFile(dir.File("shot-2.png"), "mine");
   std::string error;

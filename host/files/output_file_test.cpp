@@ -51,7 +51,9 @@ TEST_F(OutputFileTest, NewAndReplacedFilesAreWrittenWhole) {
   EXPECT_EQ(Names(), std::set<std::string>{"out.json"});
 }
 
-TEST_F(OutputFileTest, AFileThatHoldsTheBytesAlreadyStaysWithANewTime) {
+// A file that holds the bytes already stays as it is, with a new
+// modification time.
+TEST_F(OutputFileTest, SameBytesKeepTheFileWithANewTime) {
   const std::string path = dir_.File("plot.png");
   WriteFile(path, "same bytes");
   struct stat before;

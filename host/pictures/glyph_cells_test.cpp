@@ -33,7 +33,9 @@ TEST(GlyphCellsTest, CellHeightsAreTheBiosOnes) {
   EXPECT_EQ(GraphicsCellHeight(480), 16);
 }
 
-TEST(GlyphCellsTest, TextDrawnWithTheRomFontIsFoundWithItsColoursAndBlanks) {
+// Text drawn with the ROM font is found, with its colours and its blanks, at
+// each cell height.
+TEST(GlyphCellsTest, FindsRomFontTextWithItsColours) {
   struct Case {
     int width, height, cellHeight;
   };

@@ -57,7 +57,7 @@ TEST(IconDrawingTest, AThinLineShowsInEveryPixelItCrossesAtAnySize) {
 // The ground is the square's commonest colour, whichever it is; a pixel
 // with dots of two other colours takes the commoner of them, even where
 // the ground has most of its block.
-TEST(IconDrawingTest, PixelsTakeTheirBlocksCommonestColourOtherThanTheGround) {
+TEST(IconDrawingTest, PixelsTakeTheirBlocksCommonestColour) {
   platform::Picture picture = Filled(40, 40, kYellow);
   for (int y = 0; y < 20; ++y) {
     for (int x = 0; x < 20; ++x) Set(&picture, x, y, kBlue);
@@ -72,7 +72,9 @@ TEST(IconDrawingTest, PixelsTakeTheirBlocksCommonestColourOtherThanTheGround) {
   EXPECT_EQ(Pixel(icon, 1, 1), kYellow);
 }
 
-TEST(IconDrawingTest, TheSquareIsAWholeMultipleOfTheSizeCentredWithinThePicture) {
+// The square is a whole multiple of the icon's size, centred within the
+// picture.
+TEST(IconDrawingTest, SquareIsAWholeMultipleOfTheSize) {
   struct Case {
     int width, height;
     int centreX, centreY;

@@ -82,7 +82,9 @@ PngImage RgbPicture(int width, int height, int colours) {
   return image;
 }
 
-TEST(PngFileTest, RgbPicturesOfFewColoursGoOutIndexedAndReadBackTheSame) {
+// An RGB picture of up to 256 colours goes out indexed, at the bit depth its
+// colours need (more go out as RGB), and reads back the same.
+TEST(PngFileTest, FewColoursGoOutIndexed) {
   const struct {
     int colours;
     int bitDepth;  // 8 with colour type RGB: more than 256 colours
@@ -180,7 +182,9 @@ class CopiedRows final : public PngIndexedRows {
   std::vector<uint8_t> row_;
 };
 
-TEST(PngFileTest, RowsHandedOverOneAtATimeMakeOneStreamCutAsIfWhole) {
+// Rows handed over one at a time make one stream, cut into chunks as if it
+// had been written whole.
+TEST(PngFileTest, RowsOneAtATimeMakeTheWholeStream) {
   // Packed image data of 1, 2, 4 and 8 bits a pixel, below and above the
   // 64 KiB that zlib once took in one piece, and a stream long enough for
   // several chunks.
@@ -266,7 +270,8 @@ TEST(PngFileTest, RowsHandedOverOneAtATimeMakeOneStreamCutAsIfWhole) {
   }
 }
 
-TEST(PngFileTest, GreyPagesKeepTheirLevelsAndResolutionOverManyDataChunks) {
+// A grey page keeps its levels and its resolution over many data chunks.
+TEST(PngFileTest, GreyPagesKeepLevelsAndResolution) {
   // Big enough for several IDAT chunks, and levels no byte run can hide.
   PngImage page;
   page.width = 1920;
@@ -287,7 +292,8 @@ TEST(PngFileTest, GreyPagesKeepTheirLevelsAndResolutionOverManyDataChunks) {
   EXPECT_EQ(back.pixels, page.pixels);
 }
 
-TEST(PngFileTest, AnOlderLongerFileIsReplacedWholeAndDevicesTakeTheBytes) {
+// An older, longer file is replaced whole; a device takes the bytes.
+TEST(PngFileTest, ReplacesALongerFileAndWritesToDevices) {
   host_testing::TempDir dir;
   const PngImage image = RgbPicture(64, 8, 5);
   std::string error;

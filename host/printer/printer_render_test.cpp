@@ -246,7 +246,8 @@ TEST(PrinterRenderTest, PageIsAsTallAsThePaperFed) {
   EXPECT_EQ(empty.pages[0].height, 240);  // never less than an inch
 }
 
-TEST(PrinterRenderTest, PaperFedPastAnElevenInchSheetGoesOnOnTheNextPage) {
+// Paper fed past an eleven-inch sheet goes on on the next page.
+TEST(PrinterRenderTest, FeedPastElevenInchesStartsAPage) {
   // An inch a line: a band at the top, twelve lines down, another band.
   RenderedStream stream;
   std::vector<uint8_t> bytes = Bytes({0x1B, '3', 216});
@@ -289,7 +290,8 @@ TEST(PrinterRenderTest, ImageBeyondTheEightInchLineIsDropped) {
   EXPECT_TRUE(DotInked(page, 0, 36, 0));  // the bytes after the wide band are read as such
 }
 
-TEST(PrinterRenderTest, ReportsBytesItDoesNotUnderstandWithTheirOffset) {
+// Bytes the renderer does not understand are reported with their offset.
+TEST(PrinterRenderTest, ReportsUnknownBytesWithTheirOffset) {
   RenderedStream stream;
   std::vector<uint8_t> bytes = Bytes({'H', 'i', 0x1B, 'x', 0x00, 0x07});
   Append(&bytes, Band({0x80}));

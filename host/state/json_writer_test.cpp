@@ -90,7 +90,9 @@ TEST(JsonWriterTest, NestedDocumentReadsBack) {
   EXPECT_EQ(json.text().back(), '\n');
 }
 
-TEST(JsonStateWriterTest, UnbalancedProgramReportStillGivesWholeJson) {
+// A program report that closes an object it never opened, or leaves some
+// open, still gives whole JSON.
+TEST(JsonStateWriterTest, UnbalancedReportGivesWholeJson) {
   JsonWriter json;
   json.BeginObject();
   json.BeginObject("program");

@@ -27,7 +27,8 @@ int KeptBands(const std::vector<int>& edges, const std::vector<int>& starts, int
   return kept;
 }
 
-TEST(TerminalLayoutTest, SplitAxisKeepsEveryBandThatFitsAndStaysNearlyEven) {
+// SplitAxis keeps every band that fits and stays nearly even.
+TEST(TerminalLayoutTest, SplitAxisKeepsTheBandsThatFit) {
   struct Case {
     const char* name;
     int pixels, cells;
@@ -70,7 +71,9 @@ TEST(TerminalLayoutTest, EdgesMoveOnlyAsFarAsTheBandsAsk) {
   for (int j = 0; j <= 30; ++j) EXPECT_LE(std::abs(edges[j] - j * 350.0 / 30), 8.0) << j;
 }
 
-TEST(TerminalLayoutTest, TextTakesAColumnPerCharacterAndRowsForTheShape) {
+// Text takes a terminal column per character and a row per text row,
+// centred; a screen without text keeps its 4:3 shape.
+TEST(TerminalLayoutTest, BoxHasAColumnPerCharacter) {
   platform::IndexedPicture vga = host_testing::GraphicsPicture(640, 480, 1);
   host_testing::DrawGlyphText(&vga, 0, 0, 16, "Alt+ F=FuncEdit", 14, 1);
   const GlyphGrid text = FindGlyphCells(vga, 1);

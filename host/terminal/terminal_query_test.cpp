@@ -33,7 +33,9 @@ TEST(TerminalQueryTest, AnswersAreReadAmongOtherBytes) {
   }
 }
 
-TEST(TerminalQueryTest, TheCommandLineThenTheConsoleThenTheAnswerChoose) {
+// The graphics are the command line's choice, else the console's, else what
+// the terminal's answer offers.
+TEST(TerminalQueryTest, CommandLineThenConsoleThenAnswer) {
   TerminalAnswers sixel;
   sixel.attributes = sixel.sixel = true;
   const TerminalAnswers none;

@@ -109,7 +109,9 @@ TEST(TerminalRenderTest, TextModesAreTheirCharactersInTheirColours) {
   EXPECT_EQ(Plain(rows[3]), std::string(12, ' '));
 }
 
-TEST(TerminalRenderTest, AShortTerminalLeavesOutBlankRowsFirstAndKeepsTheLast) {
+// A terminal shorter than the screen leaves out blank rows first, and keeps
+// the last row.
+TEST(TerminalRenderTest, ShortTerminalDropsBlankRowsFirst) {
   platform::Picture picture = TextPicture(20, 6);
   Put(&picture, 0, 0, "title");
   Put(&picture, 0, 2, "text");
@@ -137,7 +139,8 @@ TEST(TerminalRenderTest, AllBlackIsABlankScreen) {
   for (const std::string& row : RenderTerminalRows(picture, 4, 2)) EXPECT_EQ(Plain(row), "    ");
 }
 
-TEST(TerminalRenderTest, GraphicsAreBrailleDotsInTheForegroundColour) {
+// Graphics are braille dots in the foreground colour.
+TEST(TerminalRenderTest, GraphicsAreBrailleDots) {
   // 64x48 dots on a 32x12 terminal: one dot per braille dot.
   ASSERT_EQ(FitCellBox(32, 12).columns, 32);
   ASSERT_EQ(FitCellBox(32, 12).rows, 12);

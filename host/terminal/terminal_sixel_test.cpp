@@ -58,7 +58,9 @@ TEST(TerminalSixelTest, TheBoxIsThe43PictureAboveTheLastRow) {
   }
 }
 
-TEST(TerminalSixelTest, ColoursAreThePicturesAndThinLinesSurviveShrinking) {
+// The sixel image has the picture's colours, and lines one dot thin survive
+// the shrinking.
+TEST(TerminalSixelTest, KeepsColoursAndThinLines) {
   platform::IndexedPicture picture = host_testing::GraphicsPicture(640, 480, 1);
   for (int x = 0; x < 640; ++x) host_testing::SetDot(&picture, x, 241, 14);  // one row
   for (int y = 0; y < 480; ++y) host_testing::SetDot(&picture, 357, y, 12);  // one column

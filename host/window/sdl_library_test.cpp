@@ -43,7 +43,8 @@ void CallSdl() {
   (void)SDL_WasInit(SDL_INIT_VIDEO);
 }
 
-TEST(SdlLibraryDeathTest, LeaksOfKurvoItselfAreFoundAfterItCalledSdl) {
+// Leaks of kurvo itself are still found after it called SDL.
+TEST(SdlLibraryDeathTest, FindsKurvosOwnLeaksAfterSdl) {
   if (!kLeakChecked || LeakCheckTurnedOff()) {
     GTEST_SKIP() << "the leak checker runs only in the sanitizer build (KURVO_SANITIZE)";
   }

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "display/adapter_detection.h"
 #include "display/video_modes.h"
@@ -36,6 +37,16 @@ platform::Machine& StartProgram(std::string_view machineList, platform::MachineH
     std::abort();
   }
   return StartProgram(config, host);
+}
+
+std::vector<platform::PortAccess> TakeOuts() {
+  std::vector<platform::PortAccess>& trace = platform::CurrentMachine().portTrace();
+  std::vector<platform::PortAccess> outs;
+  for (const platform::PortAccess& access : trace) {
+    if (access.isOut) outs.push_back(access);
+  }
+  trace.clear();
+  return outs;
 }
 
 platform::Machine& StartScreen(const ScreenSetup& setup, platform::MachineHost& host) {

@@ -8,6 +8,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "display/adapter_detection.h"
 #include "platform/machine.h"
@@ -36,6 +37,11 @@ platform::Machine& StartProgram(const platform::MachineConfig& config,
                                 platform::MachineHost* host = nullptr);
 platform::Machine& StartProgram(std::string_view machineList,
                                 platform::MachineHost* host = nullptr);
+
+// The port writes of the machine in force, in order, since port tracing
+// began or the last take; the whole trace is emptied, so that the next
+// take sees only what came after.
+std::vector<platform::PortAccess> TakeOuts();
 
 // A graphics screen of one of the four kinds the program draws on.
 struct ScreenSetup {
