@@ -110,7 +110,7 @@ TEST(BrowserKeysTest, KeyEventsGiveBiosKeys) {
 
 // A person typing the same text in the page, in the window or in a key
 // script hands the program the same keys.
-TEST(BrowserKeysTest, TypedTextGivesTheKeysOfTheWindowAndOfAKeyScript) {
+TEST(BrowserKeysTest, TypedTextAsInTheWindow) {
   struct Typed {
     const char* code;
     const char* key;

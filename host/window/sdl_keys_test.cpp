@@ -17,7 +17,9 @@ SDL_Keysym Key(SDL_Scancode scancode, SDL_Keycode sym, uint16_t mod = KMOD_NONE)
   return key;
 }
 
-TEST(SdlKeysTest, KeyPressesGiveBiosKeysOrLeaveTheCharacterToTextInput) {
+// A key press gives its BIOS key word, or leaves a typed character to the
+// desktop's text input.
+TEST(SdlKeysTest, KeyPressesGiveBiosWords) {
   struct Case {
     const char* name;
     SDL_Keysym key;
