@@ -254,7 +254,7 @@ TEST_F(TypeaheadTest, KeyWithACountShowsAtTheTestAfterIt) {
 
 TEST_F(TypeaheadTest, OutputsBeforeAKeyFireWhenItShows) {
   std::string dump = dir_.File("d.json");
-  body_ = [this] {
+  body_ = [] {
     WaitKey();
     for (int test = 1; test <= 10; ++test) {
       Mark(static_cast<uint8_t>(test));

@@ -174,7 +174,10 @@ TEST_F(TerminalFrontendTest, SignalsAndCrashesGiveTheTerminalBack) {
 // The graph's texts read as text, and the curve as braille.
 TEST_F(TerminalFrontendTest, GraphReadsAsTextAndBraille) {
   // 80x24 is smaller than the VGA's 30 character rows; 120x40 larger.
-  for (const auto& [columns, rows] : {std::pair{80, 24}, std::pair{120, 40}}) {
+  for (const std::pair<int, int>& size : {std::pair{80, 24}, std::pair{120, 40}}) {
+    // Named copies, not a structured binding: the lambdas below capture them.
+    const int columns = size.first;
+    const int rows = size.second;
     SCOPED_TRACE(std::to_string(columns) + "x" + std::to_string(rows));
     StartKurvo("--terminal", columns, rows);
     ASSERT_TRUE(PaneShows("Hit any key to continue")) << Pane();
