@@ -4,11 +4,11 @@
 
 #include "display/draw.h"
 #include "display/graphics_layout.h"
+#include "display/key_event.h"
 #include "display/video_modes.h"
 #include "platform/memory.h"
 #include "platform/ports.h"
 #include "platform/video_ports.h"
-#include "shell/key_event.h"
 
 namespace kurvo {
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "editor/function_text.h"
-#include "graph/scale.h"
+#include "function/scale.h"
 #include "platform/heap.h"
 #include "platform/machine.h"
 #include "shell/testing/program_test.h"

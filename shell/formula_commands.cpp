@@ -10,7 +10,7 @@
 #include "editor/function_text.h"
 #include "function/compiler.h"
 #include "function/evaluator.h"
-#include "graph/scale.h"
+#include "function/scale.h"
 #include "platform/machine.h"
 #include "platform/real.h"
 #include "shell/program_entry.h"

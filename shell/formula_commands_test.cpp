@@ -7,7 +7,7 @@
 
 #include "editor/function_text.h"
 #include "function/compiler.h"
-#include "graph/scale.h"
+#include "function/scale.h"
 #include "platform/machine.h"
 #include "shell/program_entry.h"
 #include "shell/testing/program_test.h"
