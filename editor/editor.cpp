@@ -4,12 +4,12 @@
 
 #include "display/draw.h"
 #include "display/graphics_layout.h"
+#include "display/key_event.h"
 #include "display/video_modes.h"
 #include "platform/key_codes.h"
 #include "platform/memory.h"
 #include "platform/ports.h"
 #include "platform/video_ports.h"
-#include "shell/key_event.h"
 
 namespace kurvo {
 
@@ -23,9 +23,9 @@ constexpr int16_t kLeftColumn = 10;
 constexpr int16_t kRightColumn = 78;
 // The window is 69 columns wide and never shows a place beyond 253.
 constexpr int kWindowWidth = 69;
-// Typing stops growing the text at 252 characters: whatever an insertion
-// pushes onto this place is dropped.
-constexpr int kDroppedPlace = 253;
+// Typing stops growing the text at kLongestTypedText characters: whatever
+// an insertion pushes onto the place after them is dropped.
+constexpr int kDroppedPlace = kLongestTypedText + 1;
 // The arrows stop here; typing can take the cursor one place further.
 constexpr int kLastArrowPosition = 253;
 constexpr int kCapacity = 255;
@@ -33,12 +33,6 @@ constexpr int kCapacity = 255;
 constexpr uint8_t kEnter = 13;
 constexpr uint8_t kBackspace = 8;
 constexpr uint8_t kCtrlS = 19;
-
-// The characters a formula may hold.
-bool IsAccepted(uint8_t c) {
-  return c == ' ' || (c >= '(' && c <= '+') || (c >= '-' && c <= '/') || (c >= '0' && c <= '9') ||
-         (c >= 'A' && c <= 'Z') || c == '^' || (c >= 'a' && c <= 'z');
-}
 
 // Places are counted from 1, as the Text position counts them.
 void InsertAt(FunctionText& text, int place, char c) {
@@ -114,6 +108,11 @@ void EditExtendedKey(FunctionText& text, int16_t& position, int16_t& screenColum
 }
 
 }  // namespace
+
+bool IsAccepted(uint8_t c) {
+  return c == ' ' || (c >= '(' && c <= '+') || (c >= '-' && c <= '/') || (c >= '0' && c <= '9') ||
+         (c >= 'A' && c <= 'Z') || c == '^' || (c >= 'a' && c <= 'z');
+}
 
 void EditFunction(FunctionText& text, int16_t& position, int16_t& screenColumn) {
   SetTextCursor(1, 1);

@@ -18,6 +18,12 @@ namespace kurvo {
 // textCursor.
 void EditFunction(FunctionText& text, int16_t& position, int16_t& screenColumn);
 
+// Typing grows the Function text to at most this many characters.
+constexpr int kLongestTypedText = 252;
+
+// The characters a formula may hold: those that typing inserts.
+bool IsAccepted(uint8_t c);
+
 // One key of the editor, read with WaitKeyWithMark. A position past the end
 // first pads the text with blanks. Typing a character a formula may hold
 // inserts it at position (what lands on place 253 is dropped, so the text

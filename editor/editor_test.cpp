@@ -7,11 +7,11 @@
 #include <vector>
 
 #include "display/draw.h"
+#include "display/key_event.h"
 #include "display/video_modes.h"
 #include "editor/function_text.h"
 #include "platform/exit.h"
 #include "platform/key_codes.h"
-#include "shell/key_event.h"
 #include "shell/testing/program_harness.h"
 #include "shell/testing/screen_probes.h"
 

@@ -421,6 +421,23 @@ void CompileFunction(std::string_view text) {
   compiler.Run();
 }
 
+CompileOutcome TryCompile(std::string_view text) {
+  const CompiledFunction keptFunction = compiledFunction;
+  const bool keptOk = compileOk;
+  const bool keptUsesX = usesX;
+  const int16_t keptPosition = textPosition;
+  const platform::HeapMark mark = platform::MarkHeap();
+  Compiler compiler(text);
+  compiler.Run();
+  const CompileOutcome outcome{compileOk, textPosition};
+  platform::ReleaseHeap(mark);
+  compiledFunction = keptFunction;
+  compileOk = keptOk;
+  usesX = keptUsesX;
+  textPosition = keptPosition;
+  return outcome;
+}
+
 void ResetCompilerState() {
   compiledFunction = CompiledFunction{};
   compileOk = false;

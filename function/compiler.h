@@ -1,6 +1,7 @@
 // The function compiler: Function text to an evaluation list.
 #pragma once
 
+#include <cstdint>
 #include <string_view>
 
 #include "platform/real.h"
@@ -40,6 +41,21 @@ extern bool usesX;
 // out is the run time's heap-overflow report); the cells and nodes of the
 // previous compile are given back when it starts.
 void CompileFunction(std::string_view text);
+
+// What a compile of a text gives: compileOk and textPosition as
+// CompileFunction would leave them.
+struct CompileOutcome {
+  bool ok = false;
+  int16_t position = 1;
+};
+
+// Compiles text as CompileFunction does and gives back how it went, leaving
+// compiledFunction, compileOk, usesX and textPosition as they were, and the
+// compile of theirs with its blocks. It takes its own blocks from the heap
+// above that compile's mark and releases the heap to where it found it
+// before it returns; a block it took from space that compile had freed
+// stays in use until the next CompileFunction gives that compile back.
+CompileOutcome TryCompile(std::string_view text);
 
 // Forgets the Compiled function without touching the heap: call it after
 // installing a new machine (whose heap the old blocks never belonged to).

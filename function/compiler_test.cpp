@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "editor/function_text.h"
-#include "graph/scale.h"
+#include "function/scale.h"
 #include "platform/heap.h"
 #include "platform/machine.h"
 #include "shell/testing/program_test.h"
@@ -283,6 +283,48 @@ TEST_F(CompilerTest, HeapIsGivenBackBetweenCompiles) {
   for (int i = 0; i < 1000; ++i) CompileFunction(texts[i % 7]);
   CompileFunction("(x/2) + Sin(x)");
   EXPECT_EQ(platform::HeapBytesInUse(), oneCompile);
+}
+
+// TryCompile tells what CompileFunction would of every text of both tables,
+// and the compile before it stays whole: its list, its outcome and its
+// blocks, which the next compile gives back as it would have.
+TEST_F(CompilerTest, TryCompileTellsTheOutcomeAndKeepsTheCompiledFunction) {
+  CompileFunction("Sin(x)*x+1");
+  const EvaluationNode* const head = compiledFunction.head;
+  const std::vector<std::string> nodes = Nodes();
+  const std::size_t heapInUse = platform::HeapBytesInUse();
+  struct Expected {
+    const char* text;
+    bool ok;
+    int position;
+  };
+  std::vector<Expected> texts;
+  for (const AcceptedCase& c : kAccepted) texts.push_back({c.text, true, 1});
+  for (const FailureCase& c : kFailures) texts.push_back({c.text, false, c.position});
+  for (const Expected& e : texts) {
+    SCOPED_TRACE(std::string("'") + e.text + "'");
+    const CompileOutcome outcome = TryCompile(e.text);
+    EXPECT_EQ(outcome.ok, e.ok);
+    EXPECT_EQ(outcome.position, e.position);
+    EXPECT_EQ(compiledFunction.head, head);
+    EXPECT_TRUE(compileOk);
+    EXPECT_TRUE(usesX);
+    EXPECT_EQ(textPosition, 1);
+    EXPECT_EQ(Nodes(), nodes);
+  }
+  CompileFunction("Sin(x)*x+1");
+  EXPECT_EQ(platform::HeapBytesInUse(), heapInUse);
+}
+
+// On a heap with nothing in use (the host's check before a run) the heap is
+// left as new, whatever the program's state still says of a machine gone.
+TEST_F(CompilerTest, TryCompileLeavesAFreshHeapEmpty) {
+  CompileFunction("x/3");
+  platform::InstallMachine(platform::MachineConfig{});
+  EXPECT_TRUE(TryCompile("(x/2) + Sin(x)").ok);
+  EXPECT_FALSE(TryCompile("((((x").ok);
+  EXPECT_EQ(platform::HeapBytesInUse(), 0u);
+  ResetCompilerState();
 }
 
 }  // namespace

@@ -4,8 +4,8 @@
 #include <cstdint>
 
 #include "display/draw.h"
+#include "function/scale.h"
 #include "function/whole_power.h"
-#include "graph/scale.h"
 
 namespace kurvo {
 

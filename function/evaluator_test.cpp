@@ -13,8 +13,8 @@
 #include "display/draw.h"
 #include "editor/function_text.h"
 #include "function/compiler.h"
+#include "function/scale.h"
 #include "function/testing/reference_walk.h"
-#include "graph/scale.h"
 #include "platform/machine.h"
 #include "shell/testing/program_test.h"
 

@@ -1,9 +1,11 @@
 // Any bytes as a Function text: compiled, then evaluated at every Scale at
 // the x values of a plot on each kind of screen and at edge values. Nothing
 // may crash or run away, every compile gives back the heap blocks of the one
-// before, and the evaluator (whose whole powers take shortcuts) must match
-// the stepwise reference walk bit for bit, value and cells, wherever that
-// walk's whole powers are short enough to multiply out.
+// before, the program's check of the text (CheckFormula, run over the
+// compiled text) must tell the compile's outcome and leave it as it was, and
+// the evaluator (whose whole powers take shortcuts) must match the stepwise
+// reference walk bit for bit, value and cells, wherever that walk's whole
+// powers are short enough to multiply out.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -18,9 +20,9 @@
 #include "editor/function_text.h"
 #include "function/compiler.h"
 #include "function/evaluator.h"
+#include "function/scale.h"
 #include "function/testing/reference_walk.h"
 #include "graph/plot.h"
-#include "graph/scale.h"
 #include "platform/exit.h"
 #include "platform/heap.h"
 #include "shell/program_entry.h"
@@ -144,8 +146,8 @@ void EvaluateEverywhere(std::string_view text, const std::vector<std::vector<Rea
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   static const std::vector<std::vector<Real>> xs = MakeXs();
-  // The Function text holds at most 255 characters.
-  if (size > 255) return -1;
+  // The Function text holds at most kFunctionLineLength characters.
+  if (size > kurvo::kFunctionLineLength) return -1;
   const std::string_view text(reinterpret_cast<const char*>(data), size);
 
   static bool started = false;
@@ -159,6 +161,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
 
   const platform::MachineStop stop = platform::RunProgram([&] {
     kurvo::CompileFunction(text);
+    const bool ok = kurvo::compileOk;
+    const int16_t position = kurvo::textPosition;
+    const kurvo::FormulaCheck check = kurvo::CheckFormula(text);
+    if (check.compiles != ok || check.position != position) {
+      std::fprintf(stderr, "'%.*s': the check says compiles=%d position=%d, the compile %d %d\n",
+                   static_cast<int>(size), text.data(), check.compiles, check.position, ok,
+                   position);
+      std::abort();
+    }
+    if (kurvo::compileOk != ok || kurvo::textPosition != position) {
+      std::fprintf(stderr, "'%.*s': the check changed the compile's outcome\n",
+                   static_cast<int>(size), text.data());
+      std::abort();
+    }
     if (kurvo::compileOk) EvaluateEverywhere(text, xs);
     kurvo::CompileFunction("x");
   });

@@ -3,12 +3,12 @@
 #include <string>
 
 #include "display/draw.h"
+#include "display/key_event.h"
 #include "display/video_modes.h"
 #include "editor/editor.h"
 #include "editor/function_text.h"
-#include "graph/scale.h"
+#include "function/scale.h"
 #include "platform/real.h"
-#include "shell/key_event.h"
 
 namespace kurvo {
 

@@ -9,7 +9,7 @@
 #include "display/draw.h"
 #include "display/video_modes.h"
 #include "editor/function_text.h"
-#include "graph/scale.h"
+#include "function/scale.h"
 #include "platform/exit.h"
 #include "platform/key_codes.h"
 #include "platform/memory.h"

@@ -4,11 +4,11 @@
 #include <string>
 
 #include "display/draw.h"
+#include "display/key_event.h"
 #include "display/video_modes.h"
 #include "editor/editor.h"
 #include "function/evaluator.h"
 #include "platform/text_console.h"
-#include "shell/key_event.h"
 
 namespace kurvo {
 

@@ -8,15 +8,15 @@
 #include <utility>
 #include <vector>
 
+#include "display/key_event.h"
 #include "display/video_modes.h"
 #include "editor/function_text.h"
 #include "function/evaluator.h"
+#include "function/scale.h"
 #include "graph/axes.h"
-#include "graph/scale.h"
 #include "platform/exit.h"
 #include "platform/key_codes.h"
 #include "platform/memory.h"
-#include "shell/key_event.h"
 #include "shell/testing/program_harness.h"
 #include "shell/testing/screen_probes.h"
 

@@ -61,7 +61,6 @@ void HeadlessFrontend::Delay(platform::Machine& machine, int milliseconds) {
   session_.Capture(machine, recordingMilliseconds_);
   FireOutputs(machine);
   if (milliseconds <= 0) return;
-  virtualMilliseconds_ += milliseconds;
   recordingMilliseconds_ += milliseconds;
   if (realtime_) std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
 }

@@ -23,7 +23,6 @@ class HeadlessFrontend : public Frontend {
   void Delay(platform::Machine& machine, int milliseconds) override;
   void Finish(platform::Machine& machine, const platform::MachineStop& stop) override;
 
-  int64_t virtualMilliseconds() const { return virtualMilliseconds_; }
   int64_t RunMilliseconds() const override { return recordingMilliseconds_; }
 
  private:
@@ -39,7 +38,6 @@ class HeadlessFrontend : public Frontend {
   bool realtime_;
   std::size_t next_ = 0;
   int testsSinceKey_ = 0;
-  int64_t virtualMilliseconds_ = 0;
   int keyMilliseconds_;
   int64_t recordingMilliseconds_ = 0;
 };

@@ -18,6 +18,7 @@ inline ProgramEntry KurvoProgramEntry() {
   program.reportState = kurvo::ReportProgramState;
   program.compile = kurvo::RunCompileCommand;
   program.eval = kurvo::RunEvalCommand;
+  program.checkFormula = kurvo::CheckFormula;
   return program;
 }
 

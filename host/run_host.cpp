@@ -74,12 +74,6 @@ DumpEnd EndOf(const platform::MachineStop& stop) {
   return DumpEnd::kExit;
 }
 
-// The characters the function line editor takes when they are typed.
-bool EditorTakes(char c) {
-  return c == ' ' || (c >= '(' && c <= '+') || (c >= '-' && c <= '9') || (c >= 'A' && c <= 'Z') ||
-         c == '^' || (c >= 'a' && c <= 'z');
-}
-
 // --plot as the key script a person would type: Enter closes the title
 // screen, Alt-S and a digit set the Scale, then each formula is keyed in
 // (Alt-F, Del to clear what the one before left, the formula, Enter) and
@@ -98,35 +92,27 @@ std::string PlotKeyScript(const Options& options) {
   return script;
 }
 
-// Each formula of --plot compiles (the program's own compiler says so, as
-// --compile shows) and the editor takes every character of it. Prints what
+// Each formula of --plot compiles and the editor takes every character of
+// it, as the program's own check says on the current machine. Prints what
 // is wrong and returns the exit status, or 0 when all is well.
 int CheckPlotFormulas(const Options& options, const ProgramEntry& program, std::ostream& err) {
   for (const std::string& formula : options.plots) {
-    std::ostringstream listing;
-    int code = 1;
-    platform::InstallMachine(options.machine);
-    program.resetState();
-    platform::RunProgram([&] { code = program.compile(formula, listing); });
-    if (code != 0) {
-      const std::string first = listing.str().substr(0, listing.str().find('\n'));
-      const std::size_t at = first.find("position=");
-      const int position = at == std::string::npos ? 0 : std::atoi(first.c_str() + at + 9);
+    kurvo::FormulaCheck check;
+    platform::RunProgram([&] { check = program.checkFormula(formula); });
+    if (!check.compiles) {
       err << "kurvo: --plot " << PrintableText("'" + formula + "'")
-          << " does not compile: it stops at position " << position << "\n";
+          << " does not compile: it stops at position " << check.position << "\n";
       const bool plain =
           std::all_of(formula.begin(), formula.end(), [](char c) { return c >= ' ' && c <= '~'; });
-      if (plain && !formula.empty() && position >= 1) {
-        err << "  " << formula << "\n  " << std::string(position - 1, ' ') << "^\n";
+      if (plain && !formula.empty() && check.position >= 1) {
+        err << "  " << formula << "\n  " << std::string(check.position - 1, ' ') << "^\n";
       }
       return kExitOutputFailed;
     }
-    for (std::size_t i = 0; i < formula.size(); ++i) {
-      if (!EditorTakes(formula[i])) {
-        return UsageError(err, "--plot: the function line editor does not take the character " +
-                                   PrintableText(formula.substr(i, 1)) + " (position " +
-                                   std::to_string(i + 1) + ")");
-      }
+    if (check.refusedPlace != 0) {
+      return UsageError(err, "--plot: the function line editor does not take the character " +
+                                 PrintableText(formula.substr(check.refusedPlace - 1, 1)) +
+                                 " (position " + std::to_string(check.refusedPlace) + ")");
     }
   }
   return 0;
@@ -157,6 +143,9 @@ bool LoadKeyScript(const Options& options, KeyScript* script, std::string* error
 }
 
 int RunVirtualPc(const Options& options, const ProgramEntry& program, std::ostream& err) {
+  // First the machine: the program checks the formulas of --plot on it,
+  // leaving it as it was.
+  platform::Machine& machine = platform::InstallMachine(options.machine);
   std::string error;
   KeyScript script;
   if (!options.plots.empty()) {
@@ -191,7 +180,6 @@ int RunVirtualPc(const Options& options, const ProgramEntry& program, std::ostre
                                                   options.frameMilliseconds);
   }
 
-  platform::Machine& machine = platform::InstallMachine(options.machine);
   machine.SetHost(frontend.get());
   machine.SetPortTracing(options.tracePorts);
   program.resetState();

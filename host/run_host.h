@@ -17,6 +17,7 @@
 #include "host/session.h"
 #include "host/state/state_dump.h"
 #include "host/window_icon.h"
+#include "shell/program_entry.h"
 
 namespace host {
 
@@ -41,6 +42,9 @@ struct ProgramEntry {
   std::function<int(int16_t scale, std::string_view text, const std::vector<std::string>& xs,
                     std::ostream& out, std::ostream& err)>
       eval;
+  // Whether a formula of --plot compiles and every character of it can be
+  // typed, on the machine of the run before the program starts.
+  std::function<kurvo::FormulaCheck(std::string_view text)> checkFormula;
   // What a window shows as its icon; none when size is 0.
   WindowIcon windowIcon;
   // Set by the executables that offer a person a screen.

@@ -61,6 +61,17 @@ class HostRunTest : public ::testing::Test {
       out << "compiled " << text << "\n";
       return text == "bad" ? 1 : 0;
     };
+    // A formula with '?' stops the compile there; '$' compiles but cannot be typed.
+    program_.checkFormula = [this](std::string_view text) {
+      checked_.emplace_back(text);
+      kurvo::FormulaCheck check;
+      const std::size_t stop = text.find('?');
+      check.compiles = stop == std::string_view::npos;
+      check.position = check.compiles ? 1 : static_cast<int>(stop) + 1;
+      const std::size_t refused = text.find('$');
+      check.refusedPlace = refused == std::string_view::npos ? 0 : refused + 1;
+      return check;
+    };
     program_.eval = [](int16_t scale, std::string_view text, const std::vector<std::string>& xs,
                        std::ostream& out, std::ostream&) {
       if (text == "overflow") platform::ReportRunTimeError(205);
@@ -102,6 +113,7 @@ class HostRunTest : public ::testing::Test {
   ProgramEntry program_;
   std::function<void()> body_;
   std::vector<uint16_t> keys_;
+  std::vector<std::string> checked_;
   int resets_ = 0;
   std::ostringstream out_;
   std::ostringstream err_;
@@ -419,6 +431,73 @@ TEST_F(HostRunTest, FormulaCommandsReachTheProgram) {
   EXPECT_EQ(out_.str(), "scale 1000 x [-4] [--x] [1e12]\n");
   // A run-time error report ends the command with its code.
   EXPECT_EQ(Run({"--eval", "overflow", "1"}), 205);
+}
+
+// Every formula is checked before anything runs; the first that fails ends
+// the command with its message, and the run types those that pass.
+TEST_F(HostRunTest, PlotFormulasAreCheckedByTheProgramFirst) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> formulas;
+    int exitCode;
+    std::vector<std::string> checked;
+    std::string err;
+    // Enter, then Alt-F, the formula, Enter and Alt-P (Alt-F Del ... for the
+    // second); none when nothing ran.
+    std::size_t keysTaken;
+  };
+  const Case cases[] = {
+      {"all pass", {"x", "Sin(x)"}, 0, {"x", "Sin(x)"}, "", 1 + 4 + 10},
+      {"a stop, shown under the formula",
+       {"x", "x+?2", "never"},
+       1,
+       {"x", "x+?2"},
+       "kurvo: --plot 'x+?2' does not compile: it stops at position 3\n"
+       "  x+?2\n"
+       "    ^\n",
+       0},
+      {"a stop in a formula that cannot be shown plainly",
+       {"x\t?"},
+       1,
+       {"x\t?"},
+       "kurvo: --plot 'x\\x09?' does not compile: it stops at position 3\n",
+       0},
+      {"a character the editor does not take",
+       {"x$1", "never"},
+       2,
+       {"x$1"},
+       "kurvo: --plot: the function line editor does not take the character $ (position 2)\n"
+       "Try 'kurvo --help' for more information.\n",
+       0},
+      {"a stop comes before a refused character",
+       {"$?"},
+       1,
+       {"$?"},
+       "kurvo: --plot '$?' does not compile: it stops at position 2\n"
+       "  $?\n"
+       "   ^\n",
+       0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    checked_.clear();
+    keys_.clear();
+    resets_ = 0;
+    const std::string output = dir_.File(std::string(c.name) + ".png");
+    std::vector<std::string> args;
+    for (const std::string& formula : c.formulas) {
+      args.push_back("--plot");
+      args.push_back(formula);
+    }
+    args.push_back("-o");
+    args.push_back(output);
+    EXPECT_EQ(Run(args), c.exitCode);
+    EXPECT_EQ(checked_, c.checked);
+    EXPECT_EQ(err_.str(), c.err);
+    EXPECT_EQ(host_testing::FileExists(output), c.exitCode == 0);
+    EXPECT_EQ(resets_, c.exitCode == 0 ? 1 : 0);
+    EXPECT_EQ(keys_.size(), c.keysTaken);
+  }
 }
 
 }  // namespace

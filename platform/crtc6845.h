@@ -25,9 +25,6 @@ class Crtc6845 {
   uint16_t startAddress() const {
     return static_cast<uint16_t>((reg(kCrtcStartHigh) << 8) | reg(kCrtcStartLow));
   }
-  uint16_t cursorAddress() const {
-    return static_cast<uint16_t>((reg(kCrtcCursorHigh) << 8) | reg(kCrtcCursorLow));
-  }
 
   // The readable sets of the chips the cards carry.
   static constexpr uint32_t kMotorola6845 = 0x3C000;  // cursor 14-15, light pen 16-17

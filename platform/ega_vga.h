@@ -101,7 +101,6 @@ class EgaVga final : public DisplayCard {
   uint8_t latch(int plane) const { return static_cast<uint8_t>(latches_ >> (8 * (plane & 3))); }
   const SequencerRegisters& sequencer() const { return sequencer_; }
   const GraphicsRegisters& graphics() const { return graphics_; }
-  uint8_t graphicsIndex() const { return graphicsIndex_; }
   const AttributeRegisters& attributes() const { return attributes_; }
   int mode() const { return mode_; }
 

@@ -37,7 +37,6 @@ class TextConsoleDevice {
 
   void SetWindow(int left, int top, int right, int bottom);
   const TextWindow& window() const { return window_; }
-  int screenColumns() const { return screenColumns_; }
   int screenRows() const { return screenRows_; }
 
   // Window-relative, as text_console.h describes.

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "display/graphics_layout.h"
+#include "display/key_event.h"
 #include "display/video_modes.h"
 #include "platform/bios.h"
 #include "platform/dos.h"
@@ -13,7 +14,6 @@
 #include "platform/ports.h"
 #include "platform/text_console.h"
 #include "platform/video_ports.h"
-#include "shell/key_event.h"
 
 namespace kurvo {
 

@@ -6,13 +6,13 @@
 #include <vector>
 
 #include "display/draw.h"
+#include "display/key_event.h"
 #include "display/video_modes.h"
 #include "graph/axes.h"
 #include "platform/dos.h"
 #include "platform/exit.h"
 #include "platform/key_codes.h"
 #include "platform/memory.h"
-#include "shell/key_event.h"
 #include "shell/testing/program_harness.h"
 #include "shell/testing/screen_probes.h"
 

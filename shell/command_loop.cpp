@@ -4,10 +4,10 @@
 #include <string_view>
 
 #include "display/draw.h"
+#include "display/key_event.h"
 #include "display/video_modes.h"
 #include "editor/function_text.h"
 #include "shell/command_table.h"
-#include "shell/key_event.h"
 
 namespace kurvo {
 

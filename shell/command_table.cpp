@@ -3,15 +3,15 @@
 
 #include <array>
 
-#include "display/colour_commands.h"
 #include "display/video_modes.h"
 #include "editor/editor.h"
 #include "editor/function_text.h"
+#include "function/scale.h"
 #include "graph/axes.h"
 #include "graph/plot.h"
-#include "graph/scale.h"
 #include "platform/key_codes.h"
 #include "printer/printer_dump.h"
+#include "shell/colour_commands.h"
 #include "shell/screens.h"
 
 namespace kurvo {

@@ -1,21 +1,28 @@
 // --compile TEXT and --eval TEXT X...: the evaluation list and F(x) on the
-// command line of the virtual PC (declared in program_entry.h).
+// command line of the virtual PC, and the check of --plot's formulas
+// (declared in program_entry.h).
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <string>
+#include <tuple>
 
+#include "editor/editor.h"
 #include "editor/function_text.h"
 #include "function/compiler.h"
 #include "function/evaluator.h"
-#include "graph/scale.h"
+#include "function/scale.h"
 #include "platform/machine.h"
 #include "platform/real.h"
 #include "shell/program_entry.h"
 
 namespace kurvo {
+
+// The limits the host sees are those of the Function text and the editor.
+static_assert(kFunctionLineLength == std::tuple_size_v<decltype(FunctionText::places)>);
+static_assert(kEditorLength == kLongestTypedText);
 
 namespace {
 
@@ -86,6 +93,18 @@ bool ParseX(const std::string& text, platform::Real* x, std::string* problem) {
 }
 
 }  // namespace
+
+FormulaCheck CheckFormula(std::string_view text) {
+  EnsureMachine();
+  const CompileOutcome outcome = TryCompile(text);
+  FormulaCheck check;
+  check.compiles = outcome.ok;
+  check.position = outcome.position;
+  for (std::size_t i = 0; i < text.size() && check.refusedPlace == 0; ++i) {
+    if (!IsAccepted(static_cast<uint8_t>(text[i]))) check.refusedPlace = i + 1;
+  }
+  return check;
+}
 
 int RunCompileCommand(std::string_view text, std::ostream& out) {
   EnsureMachine();

@@ -7,9 +7,15 @@
 
 #include "editor/function_text.h"
 #include "function/compiler.h"
-#include "graph/scale.h"
+#include "function/evaluator.h"
+#include "function/scale.h"
+#include "platform/exit.h"
+#include "platform/key_codes.h"
 #include "platform/machine.h"
+#include "platform/real.h"
+#include "platform/testing/scripted_host.h"
 #include "shell/program_entry.h"
+#include "shell/testing/program_harness.h"
 #include "shell/testing/program_test.h"
 
 namespace kurvo {
@@ -84,6 +90,111 @@ TEST_F(FormulaCommandsTest, BadXIsAnErrorBeforeAnyOutput) {
 TEST_F(FormulaCommandsTest, TinyXBecomesZero) {
   EXPECT_EQ(RunEvalCommand(10, "x+1", {"1e-300"}, out, err), 0);
   EXPECT_EQ(out.str(), "1\n");
+}
+
+// What a person gets who types the formula and plots it: Alt-F, the text,
+// Enter, Alt-P, and the run ends at the next key wait (the command prompt,
+// or the key after the notice that it does not compile).
+struct Typed {
+  std::string functionText;
+  bool compileOk = false;
+  int textPosition = 0;
+};
+
+Typed TypeAndPlot(const std::string& text) {
+  platform::ScriptedHost host;
+  host.AddKey(platform::TypedKeyWord(' '));  // the title screen
+  host.AddKey(platform::AltKeyWord('F'));
+  host.AddText(text);
+  host.AddKey(platform::kEnterKey);
+  host.AddKey(platform::AltKeyWord('P'));
+  test_support::StartProgram("vga", &host);
+  const platform::MachineStop stop = platform::RunProgram(RunKurvo);
+  EXPECT_EQ(stop.reason, platform::StopReason::kKeysExhausted);
+  EXPECT_TRUE(host.keys().empty());
+  return {std::string(functionText.view()), compileOk, textPosition};
+}
+
+struct CheckCase {
+  const char* name;
+  std::string text;
+  bool compiles;
+  int position;
+  std::size_t refusedPlace;
+  // What the editor keeps of a text with characters it refuses.
+  std::string kept = "";
+};
+
+// CheckFormula says what typing and plotting the formula would do: the
+// text the editor keeps (all of it, or all but what it refused), and the
+// outcome of Alt-P's compile of that text.
+TEST(CheckFormulaTest, SaysWhatTypingAndPlottingTheFormulaDo) {
+  std::string longest = "x";
+  while (longest.size() + 2 < kEditorLength) longest += "+1";
+  longest += " ";
+  ASSERT_EQ(longest.size(), kEditorLength);
+  const CheckCase cases[] = {
+      {"a formula that compiles", "(x/2) + Sin(x)", true, 1, 0},
+      {"upper and lower case", "EXP(X)*ln(x)", true, 1, 0},
+      {"the longest the editor takes", longest, true, 1, 0},
+      {"a stop in the middle", "x+y+1", false, 3, 0},
+      {"a minus after an operator", "2*-x", false, 3, 0},
+      {"an unclosed group: the scan reached the end", "(x", false, 1, 0},
+      {"an empty formula", "", false, 1, 0},
+      {"a comma", "x,2", false, 2, 2, "x2"},
+      {"a dollar at the end", "Sin(x)$", false, 1, 7, "Sin(x)"},
+      {"a tab", "x\t1", false, 2, 2, "x1"},
+      {"a byte above 127", "x+\xe9", false, 1, 3, "x+"},
+      {"the first of two refused", "1@x#", false, 2, 2, "1x"},
+  };
+  for (const CheckCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Typed typed = TypeAndPlot(c.text);
+    const FormulaCheck check = CheckFormula(c.text);
+    EXPECT_EQ(check.compiles, c.compiles);
+    EXPECT_EQ(check.position, c.position);
+    EXPECT_EQ(check.refusedPlace, c.refusedPlace);
+    // The key after the last character (Enter) pads the text with the blank
+    // under the cursor, which changes no compile.
+    if (c.refusedPlace == 0) {
+      EXPECT_EQ(typed.functionText, c.text + " ");
+      EXPECT_EQ(typed.compileOk, check.compiles);
+      EXPECT_EQ(typed.textPosition, check.position);
+    } else {
+      EXPECT_EQ(typed.functionText, c.kept + " ");
+    }
+  }
+}
+
+// Typing stops growing the text at kEditorLength characters, and the
+// compiler reads kFunctionLineLength of a longer text: what --plot and
+// --compile refuse beyond them would be lost.
+TEST(CheckFormulaTest, TheLimitsAreTheEditorsAndTheFunctionLines) {
+  // The last "1" is dropped; the blanks after the text are the cursor's.
+  const std::string typed = TypeAndPlot(std::string(kEditorLength + 1, '1')).functionText;
+  EXPECT_EQ(typed.substr(0, kEditorLength + 1), std::string(kEditorLength, '1') + " ");
+  // A numeral at the end of the function line compiles; what follows it is
+  // never read, or the "x" would fail the text.
+  const std::string cut = std::string(kFunctionLineLength, '1') + "x";
+  EXPECT_TRUE(CheckFormula(cut).compiles);
+  EXPECT_FALSE(CheckFormula(std::string(kFunctionLineLength - 1, '1') + "x").compiles);
+}
+
+// The check is a look only: the program's state is as it was.
+TEST(CheckFormulaTest, ChangesNothingOfTheProgram) {
+  test_support::StartProgram("ega");
+  functionText.Assign("x*x+1");
+  CompileFunction(functionText.view());
+  const EvaluationNode* const head = compiledFunction.head;
+  for (const char* text : {"Cos(x)", "x+y", "x$"}) {
+    SCOPED_TRACE(text);
+    CheckFormula(text);
+    EXPECT_EQ(functionText.view(), "x*x+1");
+    EXPECT_EQ(compiledFunction.head, head);
+    EXPECT_TRUE(compileOk);
+    EXPECT_EQ(textPosition, 1);
+    EXPECT_EQ(EvaluateFunction(compiledFunction.head, platform::Real(2)).ToDouble(), 5);
+  }
 }
 
 }  // namespace

@@ -1,7 +1,10 @@
 // What the host of the virtual PC sees of kurvo: the main program, a report
-// of the program's state for the state dump, and the two formula commands.
+// of the program's state for the state dump, the two formula commands, and
+// the check of a formula before it is typed, with the limits of the function
+// line.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <ostream>
 #include <string>
@@ -31,6 +34,33 @@ void RunKurvo();
 // scale, functionText, textPosition, keyEvent, adapterCode, geometry,
 // colours, graphicsActive, textCursor, compileOk, usesX.
 void ReportProgramState(StateWriter& writer);
+
+// The function line holds this many characters: the compiler reads no
+// more of a text, so --compile and --eval take no longer formula.
+constexpr std::size_t kFunctionLineLength = 255;
+// The function line editor grows the text to at most this many typed
+// characters, so --plot, which types its formulas, takes no longer one.
+constexpr std::size_t kEditorLength = 252;
+
+// What the program makes of a formula: whether it compiles, where the
+// compile stopped, and the first character the function line editor would
+// not take if the formula were typed.
+struct FormulaCheck {
+  bool compiles = false;
+  // The Text position after the compile: 1 when the scan reached the end of
+  // the text (compiled or not), else the place where it stopped.
+  int position = 1;
+  // The place (from 1) of the first character that typing leaves out, 0
+  // when the editor takes every one. Length is not looked at: a text over
+  // kEditorLength is the caller's to refuse.
+  std::size_t refusedPlace = 0;
+};
+
+// Compiles text as --compile does and looks at each character as the
+// editor does, on the current machine (one with no display card when there
+// is none), and changes none of the program's state: the compile is
+// TryCompile's (function/compiler.h), which gives the heap back.
+FormulaCheck CheckFormula(std::string_view text);
 
 // --compile TEXT: prints the evaluation list; returns the exit code.
 int RunCompileCommand(std::string_view text, std::ostream& out);

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "display/adapter_detection.h"
+#include "display/key_event.h"
 #include "display/video_modes.h"
 #include "graph/axes.h"
 #include "platform/bios_data.h"
@@ -10,7 +11,6 @@
 #include "platform/ports.h"
 #include "platform/text_console.h"
 #include "platform/video_ports.h"
-#include "shell/key_event.h"
 
 namespace kurvo {
 

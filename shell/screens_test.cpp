@@ -6,12 +6,12 @@
 #include <vector>
 
 #include "display/adapter_detection.h"
+#include "display/key_event.h"
 #include "display/video_modes.h"
 #include "platform/exit.h"
 #include "platform/key_codes.h"
 #include "platform/memory.h"
 #include "platform/text_console.h"
-#include "shell/key_event.h"
 #include "shell/testing/program_harness.h"
 #include "shell/testing/screen_probes.h"
 

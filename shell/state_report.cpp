@@ -1,11 +1,11 @@
 // The program's part of the state dump.
 #include "display/adapter_detection.h"
 #include "display/draw.h"
+#include "display/key_event.h"
 #include "display/video_modes.h"
 #include "editor/function_text.h"
 #include "function/compiler.h"
-#include "graph/scale.h"
-#include "shell/key_event.h"
+#include "function/scale.h"
 #include "shell/program_entry.h"
 
 namespace kurvo {

@@ -6,6 +6,7 @@
 
 #include "host/cli/path_names.h"
 #include "host/kurvo_version.h"
+#include "shell/program_entry.h"
 
 namespace host {
 namespace {
@@ -48,17 +49,12 @@ struct OptionRow {
   // The --help lines after the option's name, '\n' between them.
   std::string_view help;
   Handler handle;
-  // More --help lines made when the text is (the machine names), or null.
+  // More --help lines made when the text is (the machine names, the length
+  // of the function line), or null.
   std::string (*moreHelp)() = nullptr;
   // It may be given more than once (each value counts).
   bool repeats = false;
 };
-
-// The program's function line holds this many characters; a longer
-// formula would be cut there and its rest never compiled.
-constexpr std::size_t kFunctionLineLength = 255;
-// The function line editor takes at most this many typed characters.
-constexpr std::size_t kEditorLength = 252;
 
 // --help: the option column, then the help lines from this column on.
 constexpr std::size_t kHelpColumn = 23;
@@ -270,6 +266,11 @@ std::string MachineNamesHelp() {
   return lines;
 }
 
+// The end of --compile's help: how long the function line is.
+std::string FunctionLineHelp() {
+  return std::to_string(kurvo::kFunctionLineLength) + " characters, as the function line holds)";
+}
+
 constexpr Takes kFlag = Takes::kNothing;
 constexpr Takes kValue = Takes::kValue;
 constexpr Takes kValueOrEmpty = Takes::kValueOrEmpty;
@@ -342,9 +343,7 @@ const OptionRow kOptions[] = {
     {"--realtime", "", "", kFlag, kSetsUpMachine, "honour the program's delays in real time",
      SetRealtime},
     {"--compile", "", "TEXT", kValueOrEmpty, kNoMachine,
-     "print the evaluation list of the formula TEXT (at most\n"
-     "255 characters, as the function line holds)",
-     SetCompile},
+     "print the evaluation list of the formula TEXT (at most", SetCompile, FunctionLineHelp},
     {"--eval", "", "TEXT X...", kValueOrEmpty, kNoMachine,
      "print F(x) of the formula TEXT for each X", SetEval},
     {"--scale", "", "N", kValue, kNoMachine,
@@ -429,9 +428,10 @@ bool CheckCombinations(const Reading& reading, std::string_view firstMachineOpti
       return false;
     }
     for (const std::string& formula : parsed.plots) {
-      if (formula.size() > kEditorLength) {
+      if (formula.size() > kurvo::kEditorLength) {
         *error = "--plot: the formula has " + std::to_string(formula.size()) +
-                 " characters, but the function line editor takes " + std::to_string(kEditorLength);
+                 " characters, but the function line editor takes " +
+                 std::to_string(kurvo::kEditorLength);
         return false;
       }
     }
@@ -454,9 +454,10 @@ bool CheckCombinations(const Reading& reading, std::string_view firstMachineOpti
     return false;
   }
   const std::string formulaOption = reading.compile ? "--compile" : "--eval";
-  if ((reading.compile || reading.eval) && parsed.formula.size() > kFunctionLineLength) {
+  if ((reading.compile || reading.eval) && parsed.formula.size() > kurvo::kFunctionLineLength) {
     *error = formulaOption + ": the formula has " + std::to_string(parsed.formula.size()) +
-             " characters, but the function line holds " + std::to_string(kFunctionLineLength);
+             " characters, but the function line holds " +
+             std::to_string(kurvo::kFunctionLineLength);
     return false;
   }
   if ((reading.compile || reading.eval) && !firstMachineOption.empty()) {
@@ -573,7 +574,9 @@ std::string UsageText() {
          "typing inserts in front of what is there. Left and Right move, Home and End\n"
          "go to the start and the end, Del clears from the cursor to the end, Backspace\n"
          "(or Ctrl-S) deletes the character before the cursor, Enter ends the edit.\n"
-         "It takes blanks, digits, letters and ( ) * + - . / ^, up to 252 of them.\n"
+         "It takes blanks, digits, letters and ( ) * + - . / ^, up to " +
+         std::to_string(kurvo::kEditorLength) +
+         " of them.\n"
          "\n"
          "Exit status: the program's own, 2 for a usage error, 1 when an output file\n"
          "or standard output could not be written.\n"

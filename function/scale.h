@@ -1,5 +1,6 @@
 // The Scale: 1, 10, 100, 1000 or 10000; ten tick spacings stand for Scale
-// units.
+// units. It lives with the evaluator, whose failure value it sets; the axes
+// and Alt-S, above, read and change it.
 #pragma once
 
 #include <cstdint>

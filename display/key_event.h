@@ -1,5 +1,7 @@
 // The Key event and the BIOS key read that every key wait outside the
-// console services goes through.
+// console services goes through. They sit beside the screen, in the lowest
+// of the program's folders, so that the editor, the graph, the printer dump
+// and the shell all read keys from below.
 #pragma once
 
 #include <cstdint>

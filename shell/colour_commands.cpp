@@ -1,4 +1,4 @@
-#include "display/colour_commands.h"
+#include "shell/colour_commands.h"
 
 #include <string>
 #include <string_view>

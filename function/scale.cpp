@@ -1,4 +1,4 @@
-#include "graph/scale.h"
+#include "function/scale.h"
 
 namespace kurvo {
 

@@ -1,4 +1,4 @@
-#include "shell/key_event.h"
+#include "display/key_event.h"
 
 #include "platform/bios.h"
 #include "platform/exit.h"
