@@ -327,7 +327,8 @@ std::string SdlLibraryFile() {
   std::string line;
   while (std::getline(cache, line)) {
     const std::size_t arrow = line.find(" => ");
-    if (line.find("libSDL2-2.0.so.0 (") == std::string::npos || arrow == std::string::npos) continue;
+    if (line.find("libSDL2-2.0.so.0 (") == std::string::npos || arrow == std::string::npos)
+      continue;
     char resolved[PATH_MAX];
     if (::realpath(line.substr(arrow + 4).c_str(), resolved) != nullptr) return resolved;
   }
@@ -377,7 +378,8 @@ TEST_F(WindowFrontendTest, WithoutSdlTheReasonNamesThePackageAndShowsWhereNobody
   const std::string library = SdlLibraryFile();
   if (library.empty()) GTEST_SKIP() << "SDL 2 is not installed (Debian package libsdl2-2.0-0)";
   if (!RunTool({"unshare", "--mount", "true"})) {
-    GTEST_SKIP() << "kurvo cannot be given a mount namespace of its own (unshare --mount needs root)";
+    GTEST_SKIP()
+        << "kurvo cannot be given a mount namespace of its own (unshare --mount needs root)";
   }
   struct Case {
     const char* name;
@@ -405,9 +407,15 @@ TEST_F(WindowFrontendTest, WithoutSdlTheReasonNamesThePackageAndShowsWhereNobody
     ASSERT_TRUE(maps.watching());
     Child kurvo;
     ChildSetup setup;
-    setup.args = {"unshare", "--mount", "sh", "-c",
+    setup.args = {"unshare",
+                  "--mount",
+                  "sh",
+                  "-c",
                   "mount --bind /dev/null \"$1\" && shift && exec \"$@\"",
-                  "sh", library, KURVO_BINARY, "--window"};
+                  "sh",
+                  library,
+                  KURVO_BINARY,
+                  "--window"};
     setup.workDir = dir.path();
     setup.setEnv = {"DISPLAY=" + display_};
     setup.unsetEnv = {"WAYLAND_DISPLAY", "SDL_VIDEODRIVER"};
@@ -420,8 +428,8 @@ TEST_F(WindowFrontendTest, WithoutSdlTheReasonNamesThePackageAndShowsWhereNobody
         window = Xdotool({"search", "--onlyvisible", "--name", "^kurvo$"}).value_or("");
         return !window.empty() || kurvo.Wait(0) != -1;
       }));
-      ASSERT_FALSE(window.empty()) << "kurvo ended without showing why: "
-                                   << host_testing::ReadFile(dir.File("err.txt"));
+      ASSERT_FALSE(window.empty())
+          << "kurvo ended without showing why: " << host_testing::ReadFile(dir.File("err.txt"));
       window = window.substr(0, window.find('\n'));
       EXPECT_EQ(kurvo.Wait(0), -1) << "kurvo should wait while its message shows";
       ASSERT_TRUE(c.dismiss(window));

@@ -61,8 +61,7 @@ bool OpenXlib(Xlib* x) {
          Find(library, "XCreateGC", &x->createGC) && Find(library, "XFreeGC", &x->freeGC) &&
          Find(library, "XSetFont", &x->setFont) &&
          Find(library, "XSetForeground", &x->setForeground) &&
-         Find(library, "XMapWindow", &x->mapWindow) &&
-         Find(library, "XNextEvent", &x->nextEvent) &&
+         Find(library, "XMapWindow", &x->mapWindow) && Find(library, "XNextEvent", &x->nextEvent) &&
          Find(library, "XDrawString", &x->drawString);
 }
 
@@ -121,7 +120,8 @@ bool ShowX11Message(const std::string& title, const std::string& text) {
   x.setClassHint(display, window, &windowClass);
   Atom deleteWindow = x.internAtom(display, "WM_DELETE_WINDOW", False);
   x.setWMProtocols(display, window, &deleteWindow, 1);
-  x.selectInput(display, window, ExposureMask | KeyPressMask | ButtonPressMask | StructureNotifyMask);
+  x.selectInput(display, window,
+                ExposureMask | KeyPressMask | ButtonPressMask | StructureNotifyMask);
   GC gc = x.createGC(display, window, 0, nullptr);
   x.setFont(display, gc, font->fid);
   x.setForeground(display, gc, BlackPixel(display, screen));
