@@ -1,10 +1,14 @@
 #include "host/interactive_start.h"
 
+#include <unistd.h>
+
 #include <cctype>
 
+#include "host/cli/printable_text.h"
 #include "host/printer/interactive_printer.h"
 #include "host/terminal/terminal_frontend.h"
 #include "host/window/window_frontend.h"
+#include "host/window/x11_message.h"
 
 namespace host {
 namespace {
@@ -29,6 +33,10 @@ std::unique_ptr<Frontend> StartInteractiveFrontend(Session& session, const Optio
     if (window) return window;
     if (options.screen == Options::Screen::kWindow) {
       *error = "cannot open a window: " + windowError;
+      // Started from a desktop's menu (the desktop entry runs kurvo
+      // --window), kurvo's error stream goes where nobody reads it: the
+      // reason is shown in a window of its own, until it is closed.
+      if (::isatty(STDERR_FILENO) == 0) ShowX11Message("kurvo", "kurvo: " + PrintableText(*error));
       return nullptr;
     }
   }

@@ -27,4 +27,4 @@ set(KURVO_HOST_FRONTEND_SOURCES
   terminal/terminal_mode.cpp terminal/terminal_query.cpp terminal/terminal_render.cpp
   terminal/terminal_sixel.cpp
   window/sdl_keys.cpp window/sdl_library.cpp window/window_frontend.cpp
-  window/x11_window_loss.cpp)
+  window/x11_message.cpp window/x11_window_loss.cpp)

@@ -3,9 +3,11 @@
 # with `cmake --install` and with `cmake --install --strip`, and checks each
 # as a user would find it (tests/installed_checks.sh): every file in its
 # place, the installed kurvo passing its own self-check (and failing it once
-# changed), a plot to PNG and --eval, tikrfix on a small portfolio, the
-# desktop entry and the man pages as desktop-file-validate and groff see
-# them.
+# changed), a plot to PNG checked for its size and colours, --eval, tikrfix
+# on a small portfolio, the desktop entry, the AppStream metainfo and the man
+# pages as desktop-file-validate, appstreamcli and groff see them, and each
+# program's documentation where its --help and man page say, with every
+# picture it shows.
 #
 # Exit status 0 when all passed, 1 when anything failed, and 77 (which CTest
 # shows as skipped) when all that could run passed but a tool was missing;
@@ -21,24 +23,20 @@ trap 'rm -rf "$work"' EXIT
 . "$(dirname "${BASH_SOURCE[0]}")/installed_checks.sh"
 note_missing_tools
 
-installed_files=(
-  bin/kurvo bin/tikrfix
-  share/man/man1/kurvo.1 share/man/man1/tikrfix.1
-  share/applications/kurvo.desktop
-  share/doc/kurvo/README.md
-  share/doc/kurvo/docs/host.md share/doc/kurvo/docs/tikrfix.md share/doc/kurvo/docs/self-check.md
-)
+# What the checks of each program do not look for by themselves.
+installed_files=(share/doc/kurvo/docs/session.apng share/doc/tikrfix/docs/tikrfix.md)
 # Left out for packages that carry the licence elsewhere (Debian's copyright).
-[ "${KURVO_INSTALL_LICENSE:-ON}" = OFF ] || installed_files+=(share/doc/kurvo/LICENSE)
+if [ "${KURVO_INSTALL_LICENSE:-ON}" != OFF ]; then
+  installed_files+=(share/doc/kurvo/LICENSE share/doc/tikrfix/LICENSE)
+fi
 
 check_prefix() {  # PREFIX
   local file
   for file in "${installed_files[@]}"; do
     [ -f "$1/$file" ] || fail "$1/$file was not installed"
   done
-  check_icons "$1"
-  check_programs "$1/bin" "$work/run"
-  check_desktop_and_man "$1/share/applications/kurvo.desktop" "$1/share/man/man1" "$work/run"
+  check_kurvo_installed "$1" "$work/run"
+  check_tikrfix_installed "$1" "$work/run"
 }
 
 "$cmake" --install "$build" --prefix "$work/plain" >"$work/install.log" 2>&1 ||

@@ -5,7 +5,10 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <climits>
 #include <cmath>
+#include <cstdlib>
+#include <functional>
 #include <iostream>
 #include <map>
 #include <memory>
@@ -316,6 +319,132 @@ TEST_F(WindowFrontendTest, DestroyedWindowEndsTheRun) {
       << error;
   EXPECT_EQ(dump.Find("end")->string, "closed");
   EXPECT_EQ(dump.Find("biosMode")->number, 3) << "the title screen's text mode";
+}
+
+// The file the dynamic loader opens for SDL 2 (ldconfig's cache, where
+// dlopen looks), with its links followed; empty when there is none.
+std::string SdlLibraryFile() {
+  std::istringstream cache(RunTool({"ldconfig", "-p"}).value_or(""));
+  std::string line;
+  while (std::getline(cache, line)) {
+    const std::size_t arrow = line.find(" => ");
+    if (line.find("libSDL2-2.0.so.0 (") == std::string::npos || arrow == std::string::npos)
+      continue;
+    char resolved[PATH_MAX];
+    if (::realpath(line.substr(arrow + 4).c_str(), resolved) != nullptr) return resolved;
+  }
+  return "";
+}
+
+// A pseudo-terminal's far end: what kurvo writes to it is there to read.
+class Pty {
+ public:
+  Pty() {
+    master_ = ::posix_openpt(O_RDWR | O_NOCTTY);
+    if (master_ >= 0 && ::grantpt(master_) == 0 && ::unlockpt(master_) == 0) {
+      const char* name = ::ptsname(master_);
+      if (name != nullptr) path_ = name;
+    }
+  }
+  ~Pty() {
+    if (master_ >= 0) ::close(master_);
+  }
+  const std::string& path() const { return path_; }
+  // What was written so far.
+  std::string Read() {
+    std::string text;
+    char buffer[4096];
+    pollfd ready = {master_, POLLIN, 0};
+    while (::poll(&ready, 1, 0) > 0 && (ready.revents & POLLIN) != 0) {
+      const ssize_t n = ::read(master_, buffer, sizeof buffer);
+      if (n <= 0) break;
+      text.append(buffer, static_cast<std::size_t>(n));
+    }
+    return text;
+  }
+
+ private:
+  int master_ = -1;
+  std::string path_;
+};
+
+// Without SDL 2 (hidden here from kurvo alone, in a mount namespace of its
+// own, which needs root) `kurvo --window`, the desktop entry's command,
+// cannot open its window: the reason names the package to install. Where
+// the error stream goes to nobody (a file here, as from a desktop's menu)
+// kurvo also shows it in a window of its own and ends, as a usage error,
+// once the person is done with that window, whichever way; a terminal
+// shows the stream itself, so there kurvo opens no window and ends at once.
+TEST_F(WindowFrontendTest, WithoutSdlTheReasonNamesThePackageAndShowsWhereNobodyReadsErrors) {
+  const std::string library = SdlLibraryFile();
+  if (library.empty()) GTEST_SKIP() << "SDL 2 is not installed (Debian package libsdl2-2.0-0)";
+  if (!RunTool({"unshare", "--mount", "true"})) {
+    GTEST_SKIP()
+        << "kurvo cannot be given a mount namespace of its own (unshare --mount needs root)";
+  }
+  struct Case {
+    const char* name;
+    bool errorsToTerminal;
+    std::function<bool(const std::string& window)> dismiss;  // none: no window expected
+  };
+  const Case cases[] = {
+      {"closed", false,
+       [&](const std::string& window) { return SendDeleteWindow(display_, std::stoul(window)); }},
+      {"a key", false,
+       [&](const std::string& window) {
+         return Xdotool({"windowfocus", "--sync", window}) && Xdotool({"key", "Return"});
+       }},
+      {"destroyed", false,
+       [&](const std::string& window) { return DestroyWindow(display_, std::stoul(window)); }},
+      {"errors in a terminal", true, nullptr},
+  };
+  const std::string reason = "kurvo: cannot open a window: SDL 2 could not be loaded (";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    host_testing::TempDir dir;
+    Pty terminal;
+    ASSERT_FALSE(terminal.path().empty());
+    MapWatch maps(display_);
+    ASSERT_TRUE(maps.watching());
+    Child kurvo;
+    ChildSetup setup;
+    setup.args = {"unshare",
+                  "--mount",
+                  "sh",
+                  "-c",
+                  "mount --bind /dev/null \"$1\" && shift && exec \"$@\"",
+                  "sh",
+                  library,
+                  KURVO_BINARY,
+                  "--window"};
+    setup.workDir = dir.path();
+    setup.setEnv = {"DISPLAY=" + display_};
+    setup.unsetEnv = {"WAYLAND_DISPLAY", "SDL_VIDEODRIVER"};
+    setup.stderrPath = c.errorsToTerminal ? terminal.path() : dir.File("err.txt");
+    ASSERT_TRUE(kurvo.Start(setup));
+
+    if (c.dismiss) {
+      std::string window;
+      ASSERT_TRUE(WaitUntil(60000, [&] {
+        window = Xdotool({"search", "--onlyvisible", "--name", "^kurvo$"}).value_or("");
+        return !window.empty() || kurvo.Wait(0) != -1;
+      }));
+      ASSERT_FALSE(window.empty())
+          << "kurvo ended without showing why: " << host_testing::ReadFile(dir.File("err.txt"));
+      window = window.substr(0, window.find('\n'));
+      EXPECT_EQ(kurvo.Wait(0), -1) << "kurvo should wait while its message shows";
+      ASSERT_TRUE(c.dismiss(window));
+    }
+    EXPECT_EQ(kurvo.Wait(30000), 2);
+    const std::string err =
+        c.errorsToTerminal ? terminal.Read() : host_testing::ReadFile(dir.File("err.txt"));
+    EXPECT_EQ(err.rfind(reason, 0), 0u) << err;
+    EXPECT_NE(err.find("libSDL2-2.0.so.0: "), std::string::npos) << err;
+    EXPECT_NE(err.find("; install it (the package libsdl2-2.0-0 on Debian and Ubuntu)"),
+              std::string::npos)
+        << err;
+    EXPECT_EQ(maps.TopLevelMaps(), c.dismiss ? 1 : 0);
+  }
 }
 
 // Needs neither Xvfb nor a terminal: kurvo finds no screen for the run

@@ -15,7 +15,7 @@
 #include <SDL_syswm.h>
 #include <dlfcn.h>
 
-#include <cstring>
+#include <cstdio>
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/lsan_interface.h>
@@ -48,16 +48,19 @@ struct SdlAllocationsUnchecked {};
 
 constexpr const char* kSdlLibrary = "libSDL2-2.0.so.0";
 
-// Why the library could not be opened.
-char missingReason[256] = "SDL2 is not loaded";
+// Why the library could not be opened, naming what to install: a person
+// who reads it has a window to open and no SDL.
+char missingReason[512] = "SDL2 is not loaded";
 
 void* SdlLibrary() {
   static void* const handle = [] {
     void* opened = dlopen(kSdlLibrary, RTLD_NOW | RTLD_LOCAL);
     if (opened == nullptr) {
       const char* reason = dlerror();
-      std::strncpy(missingReason, reason != nullptr ? reason : kSdlLibrary,
-                   sizeof missingReason - 1);
+      std::snprintf(missingReason, sizeof missingReason,
+                    "SDL 2 could not be loaded (%s); install it "
+                    "(the package libsdl2-2.0-0 on Debian and Ubuntu)",
+                    reason != nullptr ? reason : kSdlLibrary);
     }
     return opened;
   }();
