@@ -18,8 +18,8 @@ TEST(ImageShapeTest, TheGraphIsBetweenTheFirstAndTheLastTextRow) {
       {348, 14, 322},  // Hercules: the function line's 14 rows cut to 12
       {480, 16, 448},  // VGA: 30 rows of 16
       {400, 16, 368},  // a VGA's text: 25 rows of 16
-      {24, 8, 8},
-      {16, 0, 16},  // too low for both lines: whole
+      {24, 8, 8},      // three rows of 8
+      {16, 0, 16},     // too low for both lines: whole
       {0, 0, 0},
   };
   for (const Case& c : cases) {
