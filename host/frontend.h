@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "host/session.h"
 #include "platform/exit.h"
@@ -28,6 +29,9 @@ class Frontend : public platform::MachineHost {
     (void)machine;
     (void)stop;
   }
+  // Shows the person a note of the session's (Session::Tell) at once, where
+  // the frontend has room for it, for a few seconds.
+  virtual void ShowNote(const std::string& note) { (void)note; }
 
  protected:
   Session& session_;

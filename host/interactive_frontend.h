@@ -14,6 +14,9 @@
 
 namespace host {
 
+// How long a note (ShowNote) stays on the screen.
+constexpr int kNoteMilliseconds = 5000;
+
 class InteractiveFrontend : public Frontend {
  public:
   using Frontend::Frontend;

@@ -155,21 +155,19 @@ int RunVirtualPc(const Options& options, const ProgramEntry& program, std::ostre
   // Without a key script a person runs it, in a window or the terminal.
   const bool interactive = !options.keys && !options.keysFile && options.plots.empty();
   if (!interactive && !LoadKeyScript(options, &script, &error)) return UsageError(err, error);
-  std::unique_ptr<PrinterSink> printer;
+  Session session(MakeDiscardingPrinter(), program.reportState, err);
   if (options.printer) {
-    printer = OpenPrinterSink(*options.printer, err, &error);
+    std::unique_ptr<PrinterSink> printer = OpenPrinterSink(*options.printer, err, &error);
     if (!printer) return UsageError(err, error);
+    session.SetPrinter(std::move(printer));
   } else if (interactive) {
     if (!program.interactive.frontend || !program.interactive.printer) {
       return UsageError(
           err, "this build of kurvo runs only with a key script (--keys, --keys-file or --plot)");
     }
-    printer = program.interactive.printer(err);
-  } else {
-    printer = MakeDiscardingPrinter();
+    session.SetPrinter(program.interactive.printer(session));
   }
-  Session session(std::move(printer), program.reportState, err);
-  session.SetImageShape({options.zoom, options.aspect});
+  session.SetImageShape({options.zoom, options.aspect, options.crop});
   if (options.record) session.StartRecording();
   std::unique_ptr<Frontend> frontend;
   if (interactive) {
@@ -183,7 +181,9 @@ int RunVirtualPc(const Options& options, const ProgramEntry& program, std::ostre
   machine.SetHost(frontend.get());
   machine.SetPortTracing(options.tracePorts);
   program.resetState();
+  session.ShowNotesWith([&frontend](const std::string& note) { frontend->ShowNote(note); });
   platform::MachineStop stop = platform::RunProgram(program.run);
+  session.ShowNotesWith(nullptr);
   frontend->Finish(machine, stop);
 
   if (options.screenshot) session.WriteScreenshot(machine, *options.screenshot);

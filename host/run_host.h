@@ -30,8 +30,9 @@ struct InteractiveStart {
   std::function<std::unique_ptr<Frontend>(Session& session, const Options& options,
                                           const WindowIcon& icon, std::string* error)>
       frontend;
-  // The printer of an interactive run without --printer.
-  std::function<std::unique_ptr<PrinterSink>(std::ostream& err)> printer;
+  // The printer of an interactive run without --printer; it tells the
+  // person through the session where each printout went.
+  std::function<std::unique_ptr<PrinterSink>(Session& session)> printer;
 };
 
 struct ProgramEntry {

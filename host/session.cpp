@@ -73,6 +73,14 @@ void Session::WriteDump(platform::Machine& machine, const std::string& path, Dum
   }
 }
 
+void Session::Tell(const std::string& note) {
+  // Names in it (a folder's) could hold bytes that steer a terminal.
+  const std::string shown = PrintableText(note);
+  err_ << "kurvo: " << shown << "\n";
+  err_.flush();
+  if (showNote_) showNote_(shown);
+}
+
 void Session::Finish() {
   if (!printer_->Finish()) outputFailed_ = true;
 }

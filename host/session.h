@@ -1,9 +1,11 @@
 // What every frontend shares during one run of the virtual PC: the printer
-// sink with its byte count, and the screenshot and state dump outputs.
+// sink with its byte count, the screenshot and state dump outputs, and the
+// notes to the person about files saved.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -22,6 +24,8 @@ namespace host {
 class Session {
  public:
   Session(std::unique_ptr<PrinterSink> printer, ProgramReport reportProgram, std::ostream& err);
+  // Another printer from now on (one that tells through the session).
+  void SetPrinter(std::unique_ptr<PrinterSink> printer) { printer_ = std::move(printer); }
 
   // The bytes of device PRN; counted when the sink took them.
   bool PrinterWrite(const uint8_t* data, std::size_t size);
@@ -53,6 +57,15 @@ class Session {
   bool outputFailed() const { return outputFailed_; }
   std::ostream& err() { return err_; }
 
+  // Tells the person about a file the run saved of its own accord (F12's
+  // screenshot, a printout), or could not save: "kurvo: NOTE" on the error
+  // stream, and at once on the screen through ShowNotesWith's function.
+  void Tell(const std::string& note);
+  // While an interactive frontend runs, the notes it shows; null for none.
+  void ShowNotesWith(std::function<void(const std::string& note)> show) {
+    showNote_ = std::move(show);
+  }
+
  private:
   std::unique_ptr<PrinterSink> printer_;
   ProgramReport reportProgram_;
@@ -61,6 +74,7 @@ class Session {
   std::unique_ptr<ScreenRecording> recording_;
   int64_t printerBytes_ = 0;
   bool outputFailed_ = false;
+  std::function<void(const std::string& note)> showNote_;
 };
 
 }  // namespace host

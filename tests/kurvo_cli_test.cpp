@@ -323,6 +323,18 @@ TEST_F(KurvoTest, CommandLineConventions) {
        "kurvo: --dump - and --printer - cannot both write to standard output\n",
        2,
        ""},
+      // getopt_long's forms.
+      {{"--vers"}, "", "", 0, "kurvo 1.0.0\n"},
+      {{"-hV"}, "", "", 0, "Usage: kurvo"},
+      {{"--keys=", "--scr=-"}, "", "", 0, png},
+      {{"--pl", "x", "-o-"}, "", "", 0, png},
+      {{"--eval", "x*2", "--", "-4"}, "", "", 0, "-8\n"},
+      {{"--keys", "", "--", "plot.png"}, "", "kurvo: unexpected argument 'plot.png'\n", 2, ""},
+      {{"--termi"},
+       "",
+       "kurvo: option '--termi' is ambiguous: it could be --terminal or --terminal-graphics\n",
+       2,
+       ""},
   };
   for (const Case& c : cases) {
     std::string where;

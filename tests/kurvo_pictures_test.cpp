@@ -202,6 +202,78 @@ TEST_F(PicturesTest, ZoomAndAspectRepeatTheDots) {
   }
 }
 
+// The status line and the function line are the screen's first and last
+// text rows; --crop graph keeps the rows between them, in the shape of the
+// whole screen.
+TEST_F(PicturesTest, ACropOfTheGraphKeepsTheRowsBetweenTheStatusAndTheFunctionLine) {
+  struct Case {
+    const char* machine;
+    const char* keys;
+    int first, rows;        // of the screen, from 0
+    uint32_t across, down;  // pHYs, the whole screen's
+  };
+  const Case cases[] = {
+      {"vga", "Enter Alt-F \"x\" Enter Alt-P", 16, 448, 1, 1},    // 640x480: 30 rows of 16
+      {"ega", "Enter Alt-F \"x\" Enter Alt-P", 14, 322, 48, 35},  // 640x350: 25 rows of 14
+      {"cga", "Enter Alt-F \"x\" Enter Alt-P", 8, 184, 12, 5},    // 640x200: 25 rows of 8
+      {"hgc", "Enter Alt-F \"x\" Enter Alt-P", 14, 322, 45, 29},  // 720x348: the last cut short
+      {"vga", "", 16, 368, 27, 20},  // the title screen's text, 720x400: 25 rows of 16
+      {"mda", "", 14, 322, 54, 35},  // 720x350 text
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.machine) + " '" + c.keys + "'");
+    const std::vector<std::string> run = {"--machine", c.machine, "--keys", c.keys};
+    Screenshot(run, "whole.png");
+    const RgbImage whole = Image("whole.png");
+    std::vector<std::string> cropped = run;
+    cropped.insert(cropped.end(), {"--crop", "graph"});
+    Screenshot(cropped, "graph.png");
+    const RgbImage graph = Image("graph.png");
+    ASSERT_EQ(graph.width, whole.width);
+    ASSERT_EQ(graph.height, c.rows);
+    int wrong = 0;
+    for (int y = 0; y < graph.height; ++y) {
+      for (int x = 0; x < graph.width; ++x) wrong += graph.At(x, y) != whole.At(x, c.first + y);
+    }
+    EXPECT_EQ(wrong, 0);
+    uint32_t across = 0, down = 0;
+    int unit = -1;
+    ASSERT_TRUE(ReadPngPixelSize(File("graph.png"), &across, &down, &unit));
+    EXPECT_EQ(across, c.across);
+    EXPECT_EQ(down, c.down);
+
+    // Zoomed and in 4:3, the rows stretched as much as the whole screen's.
+    cropped.insert(cropped.end(), {"--zoom", "2", "--aspect"});
+    Screenshot(cropped, "shaped.png");
+    const RgbImage shaped = Image("shaped.png");
+    ASSERT_EQ(shaped.width, 2 * whole.width);
+    const int wholeShapedHeight = 2 * whole.width * 3 / 4;
+    EXPECT_EQ(shaped.height, (2 * c.rows * wholeShapedHeight + whole.height) / (2 * whole.height));
+    wrong = 0;
+    for (int y = 0; y < shaped.height; ++y) {
+      const int from = c.first + (2 * y + 1) * c.rows / (2 * shaped.height);
+      for (int x = 0; x < shaped.width; ++x) wrong += shaped.At(x, y) != whole.At(x / 2, from);
+    }
+    EXPECT_EQ(wrong, 0);
+    ASSERT_TRUE(ReadPngPixelSize(File("shaped.png"), &across, &down, &unit));
+    EXPECT_EQ(across, 1u);
+    EXPECT_EQ(down, 1u);
+  }
+}
+
+TEST_F(PicturesTest, ACroppedPlotIsTheCroppedScreenshotAndSnap) {
+  const ProcessResult plot =
+      Run({"--plot", "Sin(x)*5", "--crop", "graph", "--aspect", "-o", File("plot.png")});
+  ASSERT_EQ(plot.exitCode, 0) << plot.err;
+  const std::string screenshot =
+      Screenshot({"--keys", "Enter Alt-F \"Sin(x)*5\" Enter Alt-P snap:snap.png", "--crop", "graph",
+                  "--aspect"},
+                 "screenshot.png");
+  EXPECT_TRUE(Read("plot.png") == screenshot);
+  EXPECT_TRUE(Read("snap.png") == screenshot);
+  EXPECT_EQ(Image("plot.png").height, 448);
+}
+
 // Whether canvas shows // picture, centred on a canvas of canvasWidth x canvasHeight, black around.
 bool ShowsCentred(const RgbImage& canvas, const RgbImage& picture) {
   const int left = (canvas.width - picture.width) / 2;
@@ -265,6 +337,37 @@ TEST_F(PicturesTest, ARecordingIsEveryScreenForAsLongAsItWasUp) {
     // The last frame is the run's --screenshot.
     EXPECT_TRUE(last == Read("s5.png"));
     EXPECT_TRUE(ShowsCentred(animation.frames.back().canvas, Image("end.png")));
+  }
+}
+
+// A change of the status line or the function line alone (the formula
+// being typed) is no frame of a recording of the graph.
+TEST_F(PicturesTest, ARecordingOfTheGraphChangesOnlyWithTheGraph) {
+  const std::vector<std::string> crop = {"--crop", "graph"};
+  std::vector<std::string> args = {"--keys",     "Enter Alt-F \"x\" Enter Alt-P wait:1000",
+                                   "--record",   File("run.apng"),
+                                   "--frame-ms", "100"};
+  args.insert(args.end(), crop.begin(), crop.end());
+  const ProcessResult recorded = Run(args);
+  ASSERT_EQ(recorded.exitCode, 0) << recorded.err;
+  std::vector<std::string> snapArgs = {"--keys",
+                                       "snap:s0.png Enter snap:s1.png Alt-F \"x\" Enter Alt-P"};
+  snapArgs.insert(snapArgs.end(), crop.begin(), crop.end());
+  Screenshot(snapArgs, "s2.png");
+
+  Animation animation;
+  std::string error;
+  ASSERT_TRUE(ReadApng(Read("run.apng"), &animation, &error)) << error;
+  ASSERT_EQ(animation.frames.size(), 3u);
+  const int delays[] = {100, 400, 1000};  // the title, the empty graph, the plot
+  for (std::size_t i = 0; i < animation.frames.size(); ++i) {
+    SCOPED_TRACE(i);
+    const AnimationFrame& frame = animation.frames[i];
+    // The title's 720x368 and the graph's 640x448.
+    ASSERT_EQ(frame.canvas.width, 720);
+    ASSERT_EQ(frame.canvas.height, 448);
+    EXPECT_TRUE(ShowsCentred(frame.canvas, Image("s" + std::to_string(i) + ".png")));
+    EXPECT_EQ(frame.delayMilliseconds, delays[i]);
   }
 }
 

@@ -3,8 +3,10 @@
 // capture-pane.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -37,12 +39,15 @@ class TerminalFrontendTest : public ::testing::Test {
   // kill-server returns before the server has gone, and a session started
   // meanwhile on the same socket reaches the server on its way out and
   // fails.
-  void StartKurvo(const std::string& arguments, int columns, int rows, bool errorsToPane = false) {
+  // environment: NAME=VALUE words for kurvo's environment.
+  void StartKurvo(const std::string& arguments, int columns, int rows, bool errorsToPane = false,
+                  const std::string& environment = "") {
     // The test's folder names the test; the count, the run.
     const std::string& folder = dir_.path();
     socket_ = folder.substr(folder.rfind('/') + 1) + "-" + std::to_string(++runs_);
-    const std::string script = "stty -g > before.txt; '" + std::string(KURVO_BINARY) + "' " +
-                               arguments + (errorsToPane ? "" : " 2> err.txt") +
+    const std::string script = "stty -g > before.txt; " + environment + " '" +
+                               std::string(KURVO_BINARY) + "' " + arguments +
+                               (errorsToPane ? "" : " 2> err.txt") +
                                "; echo $? > code.txt; stty -g > after.txt; exec sleep 60";
     ASSERT_TRUE(Tmux({"new-session", "-d", "-s", "k", "-x", std::to_string(columns), "-y",
                       std::to_string(rows), "-c", dir_.path(), "sh", "-c", script}));
@@ -145,6 +150,61 @@ TEST_F(TerminalFrontendTest, PrintsToAPngAndSaysWhere) {
   Keys({"x"});
   EXPECT_EQ(Code(), "0\n");
   EXPECT_TRUE(PaneShows("kurvo: printed to " + page)) << Pane();
+}
+
+// The note of a printout saved shows at once on the terminal's last row,
+// and a few seconds later the row shows the picture's again. Started in the
+// home folder (as from the desktop's menu), kurvo saves in the pictures
+// folder.
+TEST_F(TerminalFrontendTest, APrintoutsNoteShowsAtOnceOnTheLastRow) {
+  ASSERT_EQ(::mkdir(dir_.File("Bilder").c_str(), 0755), 0);
+  ASSERT_EQ(::mkdir(dir_.File("config").c_str(), 0755), 0);
+  host_testing::WriteFile(dir_.File("config/user-dirs.dirs"),
+                          "XDG_PICTURES_DIR=\"$HOME/Bilder\"\n");
+  struct Case {
+    const char* name;
+    std::string environment;
+    std::string page;
+  };
+  const Case cases[] = {
+      {"in a folder of its own", "", dir_.File("kurvo-print-1.png")},
+      {"in the home folder",
+       "HOME='" + dir_.path() + "' XDG_CONFIG_HOME='" + dir_.File("config") + "'",
+       dir_.File("Bilder/kurvo-print-1.png")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    StartKurvo("--terminal", 100, 30, false, c.environment);
+    ASSERT_TRUE(PaneShows("Hit any key to continue")) << Pane();
+    Keys({"Enter"});
+    ASSERT_TRUE(PaneShows("Alt+ F=FuncEdit")) << Pane();
+    auto lastRow = [&] {
+      const std::string pane = Pane();
+      std::vector<std::string> lines;
+      std::size_t start = 0;
+      while (start < pane.size()) {
+        const std::size_t end = std::min(pane.find('\n', start), pane.size());
+        lines.push_back(pane.substr(start, end - start));
+        start = end + 1;
+      }
+      return lines.size() == 30 ? lines.back() : std::string("(not 30 rows)");
+    };
+    const std::string functionLine = lastRow();
+    ASSERT_NE(functionLine.find("Fcn(X) ="), std::string::npos) << Pane();
+    Keys({"M-o"});
+    EXPECT_TRUE(WaitUntil(30000, [&] {
+      return lastRow().find("printed to " + c.page) != std::string::npos;
+    })) << Pane();
+    EXPECT_TRUE(host_testing::FileExists(c.page));
+    EXPECT_TRUE(WaitUntil(30000, [&] { return lastRow() == functionLine; })) << Pane();
+    Keys({"C-c"});
+    EXPECT_EQ(Code(), "0\n") << Pane();
+    EXPECT_EQ(host_testing::ReadFile(dir_.File("err.txt")), "kurvo: printed to " + c.page + "\n");
+    Tmux({"kill-server"});
+    for (const char* name : {"code.txt", "after.txt", "before.txt"}) {
+      ::unlink(dir_.File(name).c_str());
+    }
+  }
 }
 
 TEST_F(TerminalFrontendTest, SignalsAndCrashesGiveTheTerminalBack) {

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <climits>
@@ -80,7 +81,8 @@ class WindowFrontendTest : public ::testing::Test {
   // Starts kurvo in the test's folder, with its error stream in err.txt,
   // and waits until its window shows the first picture. The map watch
   // starts before kurvo, so it sees every window kurvo shows.
-  void StartKurvo(const std::vector<std::string>& args) {
+  void StartKurvo(const std::vector<std::string>& args,
+                  const std::vector<std::string>& environment = {}) {
     mapWatch_ = std::make_unique<MapWatch>(display_);
     ASSERT_TRUE(mapWatch_->watching());
     ChildSetup setup;
@@ -88,6 +90,7 @@ class WindowFrontendTest : public ::testing::Test {
     setup.args.insert(setup.args.end(), args.begin(), args.end());
     setup.workDir = dir_.path();
     setup.setEnv = {"DISPLAY=" + display_};
+    setup.setEnv.insert(setup.setEnv.end(), environment.begin(), environment.end());
     setup.unsetEnv = {"WAYLAND_DISPLAY", "SDL_VIDEODRIVER"};
     setup.stderrPath = dir_.File("err.txt");
     ASSERT_TRUE(kurvo_.Start(setup));
@@ -302,6 +305,37 @@ TEST_F(WindowFrontendTest, WindowAppearsOnceWithTitleAndIcon) {
   ASSERT_TRUE(SendDeleteWindow(display_, window));
   EXPECT_EQ(kurvo_.Wait(30000), 0) << Err();
   EXPECT_EQ(mapWatch_->TopLevelMaps(), 1);
+}
+
+// Started from the desktop's menu, kurvo runs in the home folder: F12 saves
+// into the pictures folder, and the title says so for a few seconds.
+TEST_F(WindowFrontendTest, AtHomeF12SavesInThePicturesFolderAndTheTitleSaysWhere) {
+  ASSERT_EQ(::mkdir(dir_.File("Bilder").c_str(), 0755), 0);
+  ASSERT_EQ(::mkdir(dir_.File("config").c_str(), 0755), 0);
+  host_testing::WriteFile(dir_.File("config/user-dirs.dirs"),
+                          "XDG_PICTURES_DIR=\"$HOME/Bilder\"\n");
+  ASSERT_NO_FATAL_FAILURE(StartKurvo(
+      {"--crop", "graph"}, {"HOME=" + dir_.path(), "XDG_CONFIG_HOME=" + dir_.File("config")}));
+  const unsigned long window = std::stoul(window_);
+  ASSERT_NO_FATAL_FAILURE(FocusAndWaitForKurvo());
+  ASSERT_NE(TypeAndWait({"Return"}), "") << Err();
+  const std::string shot = dir_.File("Bilder/kurvo-screen-2.png");
+  ASSERT_EQ(Screenshots(), (std::vector<std::string>{dir_.File("Bilder/kurvo-screen-1.png"), shot}))
+      << Err();
+  EXPECT_FALSE(host_testing::FileExists(dir_.File("kurvo-screen-1.png")));
+  EXPECT_TRUE(WaitUntil(30000, [&] {
+    return WindowTitle(display_, window) == "kurvo - VGA - screenshot saved to " + shot;
+  })) << WindowTitle(display_, window);
+  EXPECT_TRUE(WaitUntil(30000, [&] { return WindowTitle(display_, window) == "kurvo - VGA"; }))
+      << WindowTitle(display_, window);
+  // The graph's rows of the VGA's 640x480, as --crop asks.
+  int width = 0, height = 0;
+  ASSERT_TRUE(host_testing::ReadPngSize(shot, &width, &height));
+  EXPECT_EQ(width, 640);
+  EXPECT_EQ(height, 448);
+
+  ASSERT_TRUE(SendDeleteWindow(display_, window));
+  EXPECT_EQ(kurvo_.Wait(30000), 0) << Err();
 }
 
 // Another client destroying the window (as a window manager's "kill" or

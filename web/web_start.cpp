@@ -24,7 +24,7 @@ std::unique_ptr<host::Frontend> StartPageFrontend(host::Session& session,
   return std::make_unique<WebFrontend>(session);
 }
 
-std::unique_ptr<host::PrinterSink> MakeDownloadingPrinter(std::ostream& err) {
+std::unique_ptr<host::PrinterSink> MakeDownloadingPrinter(host::Session& session) {
   return host::MakeRenderingPrinter(
       [](const host::PngImage& page, std::ostream& pageErr) {
         return SaveForDownload(
@@ -34,7 +34,7 @@ std::unique_ptr<host::PrinterSink> MakeDownloadingPrinter(std::ostream& err) {
             },
             "printed to", "cannot save the printout", pageErr);
       },
-      err);
+      session.err());
 }
 
 }  // namespace

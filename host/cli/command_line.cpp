@@ -1,6 +1,7 @@
 #include "host/cli/command_line.h"
 
 #include <cctype>
+#include <optional>
 #include <span>
 #include <string_view>
 
@@ -11,6 +12,8 @@
 namespace host {
 namespace {
 
+struct OptionRow;
+
 // The command line as far as it has been read: the options so far, and what
 // the checks after the last argument need to know of them.
 struct Reading {
@@ -20,6 +23,10 @@ struct Reading {
   bool scale = false;
   bool machineGiven = false;
   bool frameMillisecondsGiven = false;
+  // The options given so far, and how the first that sets up the virtual
+  // PC was named.
+  std::vector<const OptionRow*> seen;
+  std::string firstMachineOption;
   // The arguments after the one being handled (for --eval's Xs).
   std::span<const std::string> rest;
   // Set by a handler: the arguments after this one are not options.
@@ -145,11 +152,19 @@ bool SetCompile(Reading& reading, const std::string& value, std::string*) {
   return true;
 }
 
-// Every argument after the formula is an x, even one that starts with '-'.
+// Every argument after the formula is an x, even one that starts with '-';
+// only the first "--" is none: there as anywhere it ends the options.
 bool SetEval(Reading& reading, const std::string& value, std::string*) {
   reading.eval = true;
   reading.parsed.formula = value;
-  reading.parsed.xs.assign(reading.rest.begin(), reading.rest.end());
+  bool optionsEnded = false;
+  for (const std::string& x : reading.rest) {
+    if (x == "--" && !optionsEnded) {
+      optionsEnded = true;
+    } else {
+      reading.parsed.xs.push_back(x);
+    }
+  }
   reading.stop = true;
   return true;
 }
@@ -215,6 +230,18 @@ bool SetZoom(Reading& reading, const std::string& value, std::string* error) {
 
 bool SetAspect(Reading& reading, const std::string&, std::string*) {
   reading.parsed.aspect = true;
+  return true;
+}
+
+bool SetCrop(Reading& reading, const std::string& value, std::string* error) {
+  if (value == "screen") {
+    reading.parsed.crop = ScreenCrop::kScreen;
+  } else if (value == "graph") {
+    reading.parsed.crop = ScreenCrop::kGraph;
+  } else {
+    *error = "--crop: '" + value + "' is not screen or graph";
+    return false;
+  }
   return true;
 }
 
@@ -320,6 +347,10 @@ const OptionRow kOptions[] = {
      "pictures of the screen stretched to 4:3 by repeating\n"
      "rows, as the monitor shows them",
      SetAspect},
+    {"--crop", "", "AREA", kValue, kSetsUpMachine,
+     "what pictures of the screen show: screen (all of it,\n"
+     "the default) or graph (no status line, no function line)",
+     SetCrop},
     {"--record", "", "FILE", kValue, kSetsUpMachine,
      "write every change of the screen to FILE, an animated\n"
      "PNG (.apng; - is standard output), each frame up as long\n"
@@ -355,31 +386,140 @@ const OptionRow kOptions[] = {
      AnswerVersion},
 };
 
-// An argument that starts with "--" names its option up to a '='; a short
-// alias is the whole argument.
-const OptionRow* FindOption(std::string_view arg, std::string_view* spelled) {
-  const bool longForm = arg.size() >= 3 && arg.substr(0, 2) == "--";
-  *spelled = longForm ? arg.substr(0, arg.find('=')) : arg;
+// An option as the command line gives it: its row, how messages name it
+// (a long option by its whole name, a short one as written), and the value
+// the argument itself holds ("--name=VALUE", "-oVALUE"), if any.
+struct GivenOption {
+  const OptionRow* row = nullptr;
+  std::string name;
+  std::optional<std::string> attached;
+};
+
+// "--name" or "--name=VALUE", the name whole or cut short to a start that
+// no other option's name has. A whole name is its option even when others
+// start with it (--keys and --keys-file).
+bool FindLongOption(std::string_view arg, GivenOption* given, std::string* error) {
+  const std::size_t equals = arg.find('=');
+  const std::string_view name = arg.substr(0, equals);
+  std::vector<const OptionRow*> found;
   for (const OptionRow& option : kOptions) {
-    if (longForm ? option.name == *spelled : !option.alias.empty() && option.alias == arg) {
-      return &option;
+    if (option.name == name) {
+      found = {&option};
+      break;
     }
+    if (name.size() > 2 && option.name.starts_with(name)) found.push_back(&option);
   }
-  return nullptr;
+  if (found.empty()) {
+    *error = "unknown option '" + std::string(name.size() > 2 ? name : arg) + "'";
+    return false;
+  }
+  if (found.size() > 1) {
+    *error = "option '" + std::string(name) + "' is ambiguous: it could be ";
+    for (std::size_t i = 0; i < found.size(); ++i) {
+      if (i > 0) *error += i + 1 < found.size() ? ", " : " or ";
+      *error += found[i]->name;
+    }
+    return false;
+  }
+  given->row = found.front();
+  given->name = found.front()->name;
+  if (equals != std::string_view::npos) given->attached = std::string(arg.substr(equals + 1));
+  return true;
 }
 
-std::string UnknownArgument(std::string_view arg, std::string_view spelled) {
-  if (arg.size() >= 3 && arg.substr(0, 2) == "--") {
-    return "unknown option '" + std::string(spelled) + "'";
+// Checks that an option is given once (unless it repeats) and has the value
+// it takes: the one the argument holds, or the next argument (args[*next],
+// and *next moves on). Then hands the value to the option's handler.
+bool ApplyOption(const std::vector<std::string>& args, std::size_t* next, const GivenOption& given,
+                 Reading& reading, std::string* error) {
+  const OptionRow& option = *given.row;
+  for (const OptionRow* before : reading.seen) {
+    if (before == &option && !option.repeats) {
+      *error = given.name + " is given twice";
+      return false;
+    }
   }
-  return arg.size() >= 2 && arg[0] == '-' ? "unknown option '" + std::string(arg) + "'"
-                                          : "unexpected argument '" + std::string(arg) + "'";
+  reading.seen.push_back(&option);
+  if (option.setsUpMachine && reading.firstMachineOption.empty()) {
+    reading.firstMachineOption = given.name;
+  }
+  std::string value;
+  if (option.takes == Takes::kNothing) {
+    if (given.attached) {
+      *error = given.name + " takes no value";
+      return false;
+    }
+  } else if (given.attached) {
+    value = *given.attached;
+  } else if (*next < args.size()) {
+    value = args[(*next)++];
+  } else {
+    *error = given.name + " needs a value";
+    return false;
+  }
+  if (option.takes == Takes::kValue && value.empty()) {
+    *error = given.name + " needs a value";
+    return false;
+  }
+  reading.rest = std::span<const std::string>(args).subspan(*next);
+  return option.handle(reading, value, error);
+}
+
+// "-h", "-hV", "-o VALUE", "-oVALUE": short options one after another, up
+// to one that takes a value, which is the rest of the argument or else the
+// next one.
+bool ReadShortOptions(const std::vector<std::string>& args, std::size_t* next, std::string_view arg,
+                      Reading& reading, std::string* error) {
+  for (std::size_t at = 1; at < arg.size() && !reading.stop; ++at) {
+    GivenOption given;
+    given.name = std::string("-") + arg[at];
+    for (const OptionRow& option : kOptions) {
+      if (option.alias == given.name) given.row = &option;
+    }
+    if (given.row == nullptr) {
+      // The whole argument when it is no short option at all ("-plot").
+      *error = "unknown option '" + (at == 1 ? std::string(arg) : given.name) + "'";
+      return false;
+    }
+    const bool takesValue = given.row->takes != Takes::kNothing;
+    if (takesValue && at + 1 < arg.size()) given.attached = std::string(arg.substr(at + 1));
+    if (!ApplyOption(args, next, given, reading, error)) return false;
+    if (takesValue) break;
+  }
+  return true;
+}
+
+// Reads the arguments into *reading up to the end or to an option that
+// ends the line (--help, --version, --eval's Xs). "--" ends the options:
+// kurvo takes no other arguments, so whatever follows it is an error, as an
+// argument that is no option is anywhere.
+bool ReadArguments(const std::vector<std::string>& args, Reading& reading, std::string* error) {
+  for (std::size_t next = 0; next < args.size() && !reading.stop;) {
+    const std::string& arg = args[next++];
+    if (arg == "--") {
+      if (next == args.size()) return true;
+      *error = "unexpected argument '" + args[next] + "'";
+      return false;
+    }
+    if (arg.size() > 2 && arg[0] == '-' && arg[1] == '-') {
+      GivenOption given;
+      if (!FindLongOption(arg, &given, error) || !ApplyOption(args, &next, given, reading, error)) {
+        return false;
+      }
+    } else if (arg.size() >= 2 && arg[0] == '-') {
+      if (!ReadShortOptions(args, &next, arg, reading, error)) return false;
+    } else {
+      *error = "unexpected argument '" + arg + "'";
+      return false;
+    }
+  }
+  return true;
 }
 
 // The rules between options, once every argument has been read.
-bool CheckCombinations(const Reading& reading, std::string_view firstMachineOption,
-                       std::string* error) {
+bool CheckCombinations(const Reading& reading, std::string* error) {
   const Options& parsed = reading.parsed;
+  const std::string& firstMachineOption = reading.firstMachineOption;
   if (parsed.keys && parsed.keysFile) {
     *error = "--keys and --keys-file cannot be used together";
     return false;
@@ -461,8 +601,7 @@ bool CheckCombinations(const Reading& reading, std::string_view firstMachineOpti
     return false;
   }
   if ((reading.compile || reading.eval) && !firstMachineOption.empty()) {
-    *error = formulaOption + " runs no virtual PC, so " + std::string(firstMachineOption) +
-             " cannot go with it";
+    *error = formulaOption + " runs no virtual PC, so " + firstMachineOption + " cannot go with it";
     return false;
   }
   return true;
@@ -472,55 +611,12 @@ bool CheckCombinations(const Reading& reading, std::string_view firstMachineOpti
 
 bool ParseCommandLine(const std::vector<std::string>& args, Options* options, std::string* error) {
   Reading reading;
-  std::vector<const OptionRow*> seen;
-  std::string_view firstMachineOption;
-
-  for (std::size_t i = 0; i < args.size() && !reading.stop; ++i) {
-    const std::string_view arg = args[i];
-    std::string_view spelled;
-    const OptionRow* option = FindOption(arg, &spelled);
-    if (option == nullptr) {
-      *error = UnknownArgument(arg, spelled);
-      return false;
-    }
-    for (const OptionRow* before : seen) {
-      if (before == option && !option->repeats) {
-        *error = std::string(spelled) + " is given twice";
-        return false;
-      }
-    }
-    seen.push_back(option);
-    if (option->setsUpMachine && firstMachineOption.empty()) firstMachineOption = spelled;
-
-    const std::size_t equals = spelled.size() < arg.size() ? spelled.size() : std::string::npos;
-    std::string value;
-    if (option->takes == Takes::kNothing) {
-      if (equals != std::string::npos) {
-        *error = std::string(spelled) + " takes no value";
-        return false;
-      }
-    } else if (equals != std::string::npos) {
-      value = std::string(arg.substr(equals + 1));
-    } else if (i + 1 < args.size()) {
-      value = args[++i];
-    } else {
-      *error = std::string(spelled) + " needs a value";
-      return false;
-    }
-    if (option->takes == Takes::kValue && value.empty()) {
-      *error = std::string(spelled) + " needs a value";
-      return false;
-    }
-
-    reading.rest = std::span<const std::string>(args).subspan(i + 1);
-    if (!option->handle(reading, value, error)) return false;
-  }
-
+  if (!ReadArguments(args, reading, error)) return false;
   if (reading.answerNow) {
     options->action = reading.parsed.action;
     return true;
   }
-  if (!CheckCombinations(reading, firstMachineOption, error)) return false;
+  if (!CheckCombinations(reading, error)) return false;
   Options& parsed = reading.parsed;
   if (!reading.machineGiven) {
     std::string reason;
@@ -565,6 +661,10 @@ std::string UsageText() {
   }
   return usage +
          "\n"
+         "A long option may be cut short to a start no other option has (--vers); a\n"
+         "short one takes its value joined or as the next argument (-oplot.png or\n"
+         "-o plot.png); -- ends the options.\n"
+         "\n"
          "Key script tokens: \"text\", Enter, Esc, Tab, Backspace, Space, Left, Right, Up,\n"
          "Down, Home, End, PgUp, PgDn, Ins, Del, F1..F10, Alt-A..Alt-Z, Alt-0..Alt-9,\n"
          "Ctrl-A..Ctrl-Z, Ctrl-Break, key:HHHH, @N (before a key), snap:FILE.png,\n"
@@ -578,8 +678,12 @@ std::string UsageText() {
          std::to_string(kurvo::kEditorLength) +
          " of them.\n"
          "\n"
-         "Exit status: the program's own, 2 for a usage error, 1 when an output file\n"
-         "or standard output could not be written.\n"
+         "Exit status: 0 when kurvo ends, the key script runs out or the window is\n"
+         "closed; 1 when an output file or standard output could not be written, or\n"
+         "the formula of --plot, --compile or --eval does not compile; 2 for a usage\n"
+         "error; 3 when the program file has changed since it was built (the\n"
+         "self-check); 255 when Ctrl-Break ended kurvo; after a run-time error, its\n"
+         "number.\n"
          "\n"
          "The manual: man kurvo. The README and the notes under docs/ are in\n" +
          std::string(kKurvoDocDir) + ".\n";

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "host/cli/terminal_graphics.h"
+#include "host/pictures/screen_crop.h"
 #include "platform/machine_config.h"
 
 namespace host {
@@ -42,10 +43,11 @@ struct Options {
   std::optional<std::string> output;
 
   // The shape of every picture of the screen written (screenshots, snap:,
-  // F12, --output, --record): each dot as zoom x zoom pixels, and with
-  // aspect the rows stretched to 4:3.
+  // F12, --output, --record): each dot as zoom x zoom pixels, with aspect
+  // the rows stretched to 4:3, and with crop only the graph's rows.
   int zoom = 1;
   bool aspect = false;
+  ScreenCrop crop = ScreenCrop::kScreen;
 
   // --record FILE: every change of the screen as a frame of an animation;
   // in a key script run each key takes frameMilliseconds.
@@ -59,10 +61,13 @@ struct Options {
   bool scaleGiven = false;  // --scale (for --plot: Alt-S with its digit)
 };
 
-// Parses argv[1..]. On a usage error returns false with a one-line message
-// (without the program name) in *error; *options is then unchanged. --help
-// and --version answer at once, whatever follows them: only
-// options->action is set.
+// Parses argv[1..] in the forms getopt_long takes: "--name VALUE",
+// "--name=VALUE", a long name shortened to any start no other option has
+// ("--vers"), "-o VALUE" and "-oVALUE", short flags together ("-hV"), and
+// "--" ending the options. On a usage error returns false with a one-line
+// message (without the program name) in *error; *options is then
+// unchanged. --help and --version answer at once, whatever follows them:
+// only options->action is set.
 bool ParseCommandLine(const std::vector<std::string>& args, Options* options, std::string* error);
 
 // The --help text, the options in the order of the table.

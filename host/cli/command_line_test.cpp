@@ -75,6 +75,103 @@ TEST(CommandLineTest, EvalTakesEveryLaterArgumentAsAnX) {
   Options compile = MustParse({"--compile", "Sin(x)"});
   EXPECT_EQ(compile.action, Action::kCompile);
   EXPECT_EQ(compile.formula, "Sin(x)");
+
+  // The first "--" after the formula ends the options, as anywhere, and is
+  // no X; a later one is. Right after --eval it is the formula.
+  struct Case {
+    std::vector<std::string> args;
+    std::string formula;
+    std::vector<std::string> xs;
+  };
+  const Case cases[] = {
+      {{"--eval", "x", "--", "-4"}, "x", {"-4"}},
+      {{"--eval", "x", "1", "--", "-2"}, "x", {"1", "-2"}},
+      {{"--eval", "x", "--", "--", "1"}, "x", {"--", "1"}},
+      {{"--eval", "x", "--"}, "x", {}},
+      {{"--eval", "--", "1"}, "--", {"1"}},
+      {{"--eval=-x", "-", "--help"}, "-x", {"-", "--help"}},
+  };
+  for (const Case& c : cases) {
+    Options options = MustParse(c.args);
+    EXPECT_EQ(options.formula, c.formula) << c.args[1];
+    EXPECT_EQ(options.xs, c.xs) << c.args[1];
+  }
+}
+
+// The options as one line of text, to compare two command lines by.
+std::string Describe(const Options& o) {
+  std::ostringstream text;
+  auto optional = [&](const char* name, const std::optional<std::string>& value) {
+    if (value) text << name << "=" << *value << " ";
+  };
+  text << "action=" << static_cast<int>(o.action) << " machine=" << o.machineList << " ";
+  optional("keys", o.keys);
+  optional("keys-file", o.keysFile);
+  optional("screenshot", o.screenshot);
+  optional("dump", o.dump);
+  optional("printer", o.printer);
+  optional("output", o.output);
+  optional("record", o.record);
+  text << "trace=" << o.tracePorts << " realtime=" << o.realtime
+       << " screen=" << static_cast<int>(o.screen)
+       << " graphics=" << (o.terminalGraphics ? static_cast<int>(*o.terminalGraphics) : -1)
+       << " zoom=" << o.zoom << " aspect=" << o.aspect << " crop=" << static_cast<int>(o.crop)
+       << " frame=" << o.frameMilliseconds << " formula=" << o.formula << " scale=" << o.scale
+       << (o.scaleGiven ? "!" : "") << " plots=";
+  for (const std::string& plot : o.plots) text << "[" << plot << "]";
+  text << " xs=";
+  for (const std::string& x : o.xs) text << "[" << x << "]";
+  return text.str();
+}
+
+// Each of getopt_long's forms gives what the plain form gives.
+TEST(CommandLineTest, GetoptFormsMeanWhatThePlainFormsMean) {
+  struct Case {
+    std::vector<std::string> form;
+    std::vector<std::string> plain;
+  };
+  const Case cases[] = {
+      // A short option's value joined to it, or after it.
+      {{"--plot", "x", "-oq.png"}, {"--plot", "x", "-o", "q.png"}},
+      {{"--plot", "x", "-o-"}, {"--plot", "x", "--output", "-"}},
+      {{"--plot", "x", "-o=q.png"}, {"--plot", "x", "--output", "=q.png"}},
+      {{"--plot", "x", "-o", "-q.png"}, {"--plot", "x", "--output=-q.png"}},
+      // Short flags together.
+      {{"-hV"}, {"--help"}},
+      {{"-Vh"}, {"--version"}},
+      // A long option cut short to a start no other has; a whole name wins
+      // over the longer names that start with it.
+      {{"--vers"}, {"--version"}},
+      {{"--h"}, {"--help"}},
+      {{"--scr", "s.png", "--keys", ""}, {"--screenshot", "s.png", "--keys", ""}},
+      {{"--scr=s.png", "--keys="}, {"--screenshot", "s.png", "--keys", ""}},
+      {{"--ma", "cga", "--keys", ""}, {"--machine", "cga", "--keys", ""}},
+      {{"--keys", "Enter"}, {"--keys=Enter"}},
+      {{"--keys-", "k.txt"}, {"--keys-file", "k.txt"}},
+      {{"--terminal"}, {"--terminal"}},
+      {{"--terminal-", "blocks"}, {"--terminal-graphics", "blocks"}},
+      {{"--w", "--cr", "graph", "--as", "--zo", "2"},
+       {"--window", "--crop", "graph", "--aspect", "--zoom", "2"}},
+      {{"--rec", "r.apng", "--fr", "40", "--keys", "x"},
+       {"--record", "r.apng", "--frame-ms", "40", "--keys", "x"}},
+      {{"--e", "x", "1"}, {"--eval", "x", "1"}},
+      {{"--scal", "100", "--ev", "x", "1"}, {"--scale", "100", "--eval", "x", "1"}},
+      {{"--co", "x"}, {"--compile", "x"}},
+      {{"--pl", "x", "--pl", "y", "--o", "p.png"}, {"--plot", "x", "--plot", "y", "-o", "p.png"}},
+      // "--" ends the options; nothing need follow it.
+      {{"--keys", "", "--"}, {"--keys", ""}},
+      {{"--"}, {}},
+      // A value is the next argument whatever it looks like.
+      {{"--dump", "--", "--keys", ""}, {"--dump=--", "--keys", ""}},
+      {{"--keys", "--help"}, {"--keys=--help"}},
+  };
+  for (const Case& c : cases) {
+    std::string form;
+    for (const std::string& arg : c.form) form += arg + " ";
+    EXPECT_EQ(Describe(MustParse(c.form)), Describe(MustParse(c.plain))) << form;
+  }
+  Options options = MustParse({"--plot", "x", "-oq.png"});
+  EXPECT_EQ(options.output, "q.png");
 }
 
 TEST(CommandLineTest, HelpAndVersionWin) {
@@ -158,6 +255,32 @@ TEST(CommandLineTest, UsageErrorsNameWhatIsWrong) {
        "--compile: the formula has 256 characters, but the function line holds 255"},
       {{"--eval", std::string(1000, 'x'), "1"},
        "--eval: the formula has 1000 characters, but the function line holds 255"},
+      // getopt_long's forms keep the same rules and name the option in full.
+      {{"--termi"}, "option '--termi' is ambiguous: it could be --terminal or --terminal-graphics"},
+      {{"--re", "x"}, "option '--re' is ambiguous: it could be --record or --realtime"},
+      {{"--t"},
+       "option '--t' is ambiguous: it could be --terminal, --terminal-graphics or --trace-ports"},
+      {{"--s=1"}, "option '--s' is ambiguous: it could be --screenshot or --scale"},
+      {{"--machines", "cga"}, "unknown option '--machines'"},
+      {{"--=x"}, "unknown option '--=x'"},
+      {{"-kx"}, "unknown option '-kx'"},
+      {{"-plot", "x"}, "unknown option '-plot'"},
+      {{"--mach"}, "--machine needs a value"},
+      {{"--he=1"}, "--help takes no value"},
+      {{"--mach", "cga", "--machine", "vga"}, "--machine is given twice"},
+      {{"--plot", "x", "-oa.png", "-o", "b.png"}, "-o is given twice"},
+      {{"--plot", "x", "-o", ""}, "-o needs a value"},
+      {{"--zo", "2", "--eval", "x"}, "--eval runs no virtual PC, so --zoom"},
+      {{"-o-", "--plot", "x", "--compile", "x"}, "--compile runs no virtual PC, so -o"},
+      // After "--" kurvo takes nothing more.
+      {{"--", "x"}, "unexpected argument 'x'"},
+      {{"--keys", "", "--", "-"}, "unexpected argument '-'"},
+      {{"--", "--help"}, "unexpected argument '--help'"},
+      {{"--", "--"}, "unexpected argument '--'"},
+      {{"--crop", "all"}, "--crop: 'all' is not screen or graph"},
+      {{"--crop", ""}, "--crop needs a value"},
+      {{"--crop", "graph", "--compile", "x"}, "--compile runs no virtual PC, so --crop"},
+      {{"--crop", "graph", "--crop", "screen"}, "--crop is given twice"},
   };
   for (const Case& c : cases) {
     Options options;
@@ -204,6 +327,12 @@ TEST(CommandLineTest, RecordingsAndTerminalGraphics) {
             TerminalGraphics::kBlocks);
 }
 
+TEST(CommandLineTest, CropChoosesThePartOfThePictures) {
+  EXPECT_EQ(MustParse({}).crop, ScreenCrop::kScreen);
+  EXPECT_EQ(MustParse({"--crop", "screen"}).crop, ScreenCrop::kScreen);
+  EXPECT_EQ(MustParse({"--crop=graph", "--plot", "x", "-o", "p.png"}).crop, ScreenCrop::kGraph);
+}
+
 TEST(CommandLineTest, UnknownMachineIsNamed) {
   for (const char* list : {"vgaa", "vga+bogus", "cga+cga", "vga+ega+mda"}) {
     Options options;
@@ -226,6 +355,13 @@ TEST(CommandLineTest, UsageTextListsEveryOptionAndMachine) {
   }
   for (const std::string& name : platform::MachineNames()) {
     EXPECT_NE(usage.find(name), std::string::npos) << name;
+  }
+  // Every exit status, in a paragraph of its own.
+  const std::size_t statuses = usage.find("\nExit status: ");
+  ASSERT_NE(statuses, std::string::npos);
+  const std::string paragraph = usage.substr(statuses, usage.find("\n\n", statuses) - statuses);
+  for (const char* status : {": 0 when", "; 1 when", "; 2 for", "; 3 when", "; 255 when"}) {
+    EXPECT_NE(paragraph.find(status), std::string::npos) << status << " in" << paragraph;
   }
   // Readable in an 80-column terminal without wrapping.
   std::size_t start = 0;

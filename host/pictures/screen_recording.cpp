@@ -98,9 +98,11 @@ void ScreenRecording::Commit() {
     frame.width = picture.width;
     frame.height = picture.height;
   } else {
-    // The rectangle around every dot that changed.
+    // The rectangle around every dot that changed, of the rows the
+    // pictures show.
     int left = picture.width, right = -1, top = picture.height, bottom = -1;
-    for (int y = 0; y < picture.height; ++y) {
+    const RowSpan shown = shape_.Shown(picture.height);
+    for (int y = shown.first; y < shown.first + shown.count; ++y) {
       const uint8_t* now = &dots[static_cast<std::size_t>(y) * picture.width];
       const uint8_t* before = &shown_[static_cast<std::size_t>(y) * picture.width];
       if (std::equal(now, now + picture.width, before)) continue;

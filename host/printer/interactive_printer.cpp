@@ -4,6 +4,7 @@
 #include <string>
 
 #include "host/files/numbered_file.h"
+#include "host/files/pictures_folder.h"
 #include "host/pictures/png_file.h"
 
 namespace host {
@@ -11,23 +12,25 @@ namespace {
 
 // Each page takes the next free kurvo-print-N.png, so earlier printouts in the
 // folder are never overwritten.
-bool SaveNumberedPage(const PngImage& page, std::ostream& err) {
+bool SaveNumberedPage(const PngImage& page, Session& session) {
   std::string error;
-  std::string name = ReserveNumberedFile("kurvo-print", "png", &error);
+  const std::string folder = NumberedFileFolder(ReadUserFolders());
+  std::string name = ReserveNumberedFile(folder + "kurvo-print", "png", &error);
   if (!name.empty() && WritePng(name, page, &error)) {
-    err << "kurvo: printed to " << FullPath(name) << "\n";
-    err.flush();
+    session.Tell("printed to " + FullPath(name));
     return true;
   }
   if (!name.empty()) std::remove(name.c_str());
-  err << "kurvo: cannot save the printout: " << error << "\n";
+  session.Tell("cannot save the printout: " + error);
   return false;
 }
 
 }  // namespace
 
-std::unique_ptr<PrinterSink> MakeInteractivePrinter(std::ostream& err) {
-  return MakeRenderingPrinter(SaveNumberedPage, err);
+std::unique_ptr<PrinterSink> MakeInteractivePrinter(Session& session) {
+  return MakeRenderingPrinter(
+      [&session](const PngImage& page, std::ostream&) { return SaveNumberedPage(page, session); },
+      session.err());
 }
 
 }  // namespace host

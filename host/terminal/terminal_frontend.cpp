@@ -86,6 +86,36 @@ void TerminalFrontend::Finish(platform::Machine& machine, const platform::Machin
   mode_->Restore();
 }
 
+void TerminalFrontend::ShowNote(const std::string& note) {
+  note_ = note;
+  noteEnds_ = std::chrono::steady_clock::now() + std::chrono::milliseconds(kNoteMilliseconds);
+  mode_->Write(NoteBytes());
+}
+
+std::string TerminalFrontend::NoteBytes() const {
+  if (!noteEnds_) return "";
+  // As many of its characters (it is printable UTF-8) as the row holds.
+  const std::string text = " " + note_ + " ";
+  std::size_t end = 0;
+  for (int shown = 0; end < text.size(); ++end) {
+    const bool starts = (static_cast<unsigned char>(text[end]) & 0xC0) != 0x80;
+    if (starts && shown++ == columns_) break;
+  }
+  return "\x1b[" + std::to_string(rows_) + ";1H\x1b[0;7m" + text.substr(0, end) + "\x1b[0m";
+}
+
+void TerminalFrontend::EndNoteWhenDue() {
+  if (!noteEnds_ || std::chrono::steady_clock::now() < *noteEnds_) return;
+  noteEnds_.reset();
+  if (shownRows_.empty()) {
+    // Below a sixel image, or before the first picture: the row is empty.
+    mode_->Write("\x1b[" + std::to_string(rows_) + ";1H\x1b[0m\x1b[2K");
+    return;
+  }
+  shownRows_.back().assign(1, '\0');  // differs from any row drawn
+  Draw(false);
+}
+
 void TerminalFrontend::Show(platform::Machine& machine) {
   picture_ = platform::ScanOutIndexed(machine);
   Draw(false);
@@ -100,7 +130,7 @@ void TerminalFrontend::DrawImage(bool whole) {
     out += "\x1b[" + std::to_string(box.row + 1) + ";" + std::to_string(box.column + 1) + "H";
     out += image;
   }
-  if (!out.empty()) mode_->Write(out);
+  if (!out.empty()) mode_->Write(out + NoteBytes());
   shownImage_ = std::move(image);
   shownRows_.clear();
 }
@@ -123,7 +153,7 @@ void TerminalFrontend::Draw(bool whole) {
     out += "\x1b[" + std::to_string(r + 1) + ";1H";
     out += rows[r];
   }
-  if (!out.empty()) mode_->Write(out);
+  if (!out.empty()) mode_->Write(out + NoteBytes());
   shownRows_ = std::move(rows);
 }
 
@@ -155,6 +185,12 @@ void TerminalFrontend::PumpEvents(platform::Machine& machine, int timeoutMillise
         std::max(0, TerminalKeyDecoder::kEscapeTimeoutMilliseconds - static_cast<int>(waited));
     timeout = timeout < 0 ? rest : std::min(timeout, rest);
   }
+  if (noteEnds_) {
+    const auto left =
+        std::chrono::ceil<std::chrono::milliseconds>(*noteEnds_ - Clock::now()).count();
+    const int rest = static_cast<int>(std::max<int64_t>(left, 0));
+    timeout = timeout < 0 ? rest : std::min(timeout, rest);
+  }
   pollfd fds[2] = {{mode_->inFd(), POLLIN, 0}, {mode_->resizeFd(), POLLIN, 0}};
   const int ready = ::poll(fds, 2, timeout);
   if (ready < 0 && errno != EINTR) platform::StopMachine(platform::StopReason::kHostClosed, 0);
@@ -163,6 +199,7 @@ void TerminalFrontend::PumpEvents(platform::Machine& machine, int timeoutMillise
     Draw(true);
   }
   if (ready > 0 && (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0) ReadKeys(machine);
+  EndNoteWhenDue();
   if (decoder_.pending() &&
       Clock::now() - pendingSince_ >=
           std::chrono::milliseconds(TerminalKeyDecoder::kEscapeTimeoutMilliseconds)) {

@@ -28,6 +28,9 @@ class TerminalFrontend : public InteractiveFrontend {
                                                 std::string* error);
 
   void Finish(platform::Machine& machine, const platform::MachineStop& stop) override;
+  // On the terminal's last row, at once: the error stream is held back
+  // until the terminal is given back.
+  void ShowNote(const std::string& note) override;
 
  protected:
   void PumpEvents(platform::Machine& machine, int timeoutMilliseconds) override;
@@ -43,6 +46,10 @@ class TerminalFrontend : public InteractiveFrontend {
   void UpdateSize();
   void ReadKeys(platform::Machine& machine);
   void QueueAll(const std::vector<uint16_t>& keys);
+  // The note over the last row, while there is one ("" otherwise).
+  std::string NoteBytes() const;
+  // The last row as the picture has it again, once the note's time is up.
+  void EndNoteWhenDue();
 
   std::unique_ptr<TerminalMode> mode_;
   TerminalKeyDecoder decoder_;
@@ -58,6 +65,8 @@ class TerminalFrontend : public InteractiveFrontend {
   int cellHeight_ = 0;
   int answeredCellWidth_ = 0;
   int answeredCellHeight_ = 0;
+  std::string note_;
+  std::optional<std::chrono::steady_clock::time_point> noteEnds_;
 };
 
 }  // namespace host

@@ -103,6 +103,8 @@ KURVO_SDL_FUNCTION(int, SDL_SetWindowFullscreen, (SDL_Window * window, Uint32 fl
 KURVO_SDL_FUNCTION(void, SDL_SetWindowMinimumSize, (SDL_Window * window, int minW, int minH),
                    (window, minW, minH), (void)0)
 KURVO_SDL_FUNCTION(void, SDL_ShowWindow, (SDL_Window * window), (window), (void)0)
+KURVO_SDL_FUNCTION(void, SDL_SetWindowTitle, (SDL_Window * window, const char* title),
+                   (window, title), (void)0)
 KURVO_SDL_FUNCTION(void, SDL_SetWindowIcon, (SDL_Window * window, SDL_Surface* icon),
                    (window, icon), (void)0)
 KURVO_SDL_FUNCTION(SDL_Surface*, SDL_CreateRGBSurfaceWithFormatFrom,

@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "host/files/numbered_file.h"
+#include "host/files/pictures_folder.h"
 #include "host/pictures/screenshot.h"
 #include "host/window/sdl_keys.h"
 #include "host/window/x11_window_loss.h"
@@ -64,7 +65,7 @@ std::unique_ptr<WindowFrontend> WindowFrontend::Open(Session& session, const std
     *error = "no display (SDL found only its " + driver + " driver)";
     return nullptr;
   }
-  std::unique_ptr<WindowFrontend> frontend(new WindowFrontend(session));
+  std::unique_ptr<WindowFrontend> frontend(new WindowFrontend(session, title));
   int width = kInitialWidth;
   int height = kInitialHeight;
   SDL_Rect usable;
@@ -158,13 +159,35 @@ void WindowFrontend::Draw() {
 
 void WindowFrontend::SaveScreenshot(platform::Machine& machine) {
   std::string error;
-  std::string name = ReserveNumberedFile("kurvo-screen", "png", &error);
+  const std::string folder = NumberedFileFolder(ReadUserFolders());
+  std::string name = ReserveNumberedFile(folder + "kurvo-screen", "png", &error);
   if (!name.empty() && WriteScreenshot(machine, name, session_.imageShape(), &error)) {
-    session_.err() << "kurvo: screenshot saved to " << FullPath(name) << "\n";
+    session_.Tell("screenshot saved to " + FullPath(name));
     return;
   }
   if (!name.empty()) ::unlink(name.c_str());
-  session_.err() << "kurvo: cannot save the screenshot: " << error << "\n";
+  session_.Tell("cannot save the screenshot: " + error);
+}
+
+void WindowFrontend::ShowNote(const std::string& note) {
+  if (window_ == nullptr) return;
+  SDL_SetWindowTitle(window_, (title_ + " - " + note).c_str());
+  noteEnds_ = std::chrono::steady_clock::now() + std::chrono::milliseconds(kNoteMilliseconds);
+}
+
+int WindowFrontend::WaitUntilNoteEnds(int timeoutMilliseconds) const {
+  if (!noteEnds_) return timeoutMilliseconds;
+  const auto left =
+      std::chrono::ceil<std::chrono::milliseconds>(*noteEnds_ - std::chrono::steady_clock::now())
+          .count();
+  const int untilEnd = static_cast<int>(std::max<int64_t>(left, 0));
+  return timeoutMilliseconds < 0 ? untilEnd : std::min(timeoutMilliseconds, untilEnd);
+}
+
+void WindowFrontend::EndNoteWhenDue() {
+  if (!noteEnds_ || std::chrono::steady_clock::now() < *noteEnds_) return;
+  noteEnds_.reset();
+  if (window_ != nullptr) SDL_SetWindowTitle(window_, title_.c_str());
 }
 
 bool WindowFrontend::Handle(platform::Machine& machine, const SDL_Event& event) {
@@ -224,16 +247,18 @@ bool WindowFrontend::Handle(platform::Machine& machine, const SDL_Event& event) 
 
 void WindowFrontend::PumpEvents(platform::Machine& machine, int timeoutMilliseconds) {
   StopIfWindowLost();
+  EndNoteWhenDue();
+  const int timeout = WaitUntilNoteEnds(timeoutMilliseconds);
   SDL_Event event;
   int got = 0;
-  if (timeoutMilliseconds < 0) {
+  if (timeout < 0) {
     // Only a lost display makes the endless wait fail.
     if (SDL_WaitEvent(&event) == 0) platform::StopMachine(platform::StopReason::kHostClosed, 0);
     got = 1;
-  } else if (timeoutMilliseconds == 0) {
+  } else if (timeout == 0) {
     got = SDL_PollEvent(&event);
   } else {
-    got = SDL_WaitEventTimeout(&event, timeoutMilliseconds);
+    got = SDL_WaitEventTimeout(&event, timeout);
   }
   // What comes after a key waits for the program to take the key: F12
   // pressed after Alt-P shows the plot, not the screen before it.
@@ -241,6 +266,7 @@ void WindowFrontend::PumpEvents(platform::Machine& machine, int timeoutMilliseco
     while (SDL_PollEvent(&event) != 0 && !Handle(machine, event)) {
     }
   }
+  EndNoteWhenDue();
   StopIfWindowLost();
 }
 

@@ -1,12 +1,15 @@
 // The window frontend (SDL2): the adapter's picture scaled to the window
 // in the display's 4:3 shape with crisp pixels, the person's keys as the
 // BIOS gives them, F11 for full screen, F12 for a screenshot in the
-// current folder. Closing the window ends the run (exit code 0).
+// current folder (or the pictures folder), notes of what was saved in the
+// title for a few seconds. Closing the window ends the run (exit code 0).
 #pragma once
 
 #include <SDL.h>
 
+#include <chrono>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "host/interactive_frontend.h"
@@ -23,13 +26,16 @@ class WindowFrontend : public InteractiveFrontend {
   ~WindowFrontend() override;
 
   void Finish(platform::Machine& machine, const platform::MachineStop& stop) override;
+  // In the title, after the machine's name.
+  void ShowNote(const std::string& note) override;
 
  protected:
   void PumpEvents(platform::Machine& machine, int timeoutMilliseconds) override;
   void Show(platform::Machine& machine) override;
 
  private:
-  explicit WindowFrontend(Session& session) : InteractiveFrontend(session) {}
+  WindowFrontend(Session& session, const std::string& title)
+      : InteractiveFrontend(session), title_(title) {}
   // True when the event gave the PC a key.
   bool Handle(platform::Machine& machine, const SDL_Event& event);
   // The texture again, into the 4:3 box that fits the window.
@@ -37,6 +43,10 @@ class WindowFrontend : public InteractiveFrontend {
   void SaveScreenshot(platform::Machine& machine);
   void StopIfWindowLost();
   void Close();
+  // The wait of PumpEvents, cut short to the end of the note's time; the
+  // title again once it is over.
+  int WaitUntilNoteEnds(int timeoutMilliseconds) const;
+  void EndNoteWhenDue();
 
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
@@ -47,6 +57,9 @@ class WindowFrontend : public InteractiveFrontend {
   // input the desktop makes of it is not typed again.
   bool swallowText_ = false;
   bool fullscreen_ = false;
+  std::string title_;
+  // While a note is in the title: when it goes.
+  std::optional<std::chrono::steady_clock::time_point> noteEnds_;
 };
 
 }  // namespace host
