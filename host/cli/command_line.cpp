@@ -379,7 +379,7 @@ std::string UnknownArgument(std::string_view arg, std::string_view spelled) {
 
 // The rules between options, once every argument has been read.
 bool CheckCombinations(const Reading& reading, std::string_view firstMachineOption,
-                       std::string* error) {
+                       ScriptedRuns scriptedRuns, std::string* error) {
   const Options& parsed = reading.parsed;
   if (parsed.keys && parsed.keysFile) {
     *error = "--keys and --keys-file cannot be used together";
@@ -424,7 +424,7 @@ bool CheckCombinations(const Reading& reading, std::string_view firstMachineOpti
                " cannot go with it";
       return false;
     }
-    if (!parsed.output) {
+    if (!parsed.output && scriptedRuns == ScriptedRuns::kHeadless) {
       *error = "--plot needs --output FILE.png (or -o FILE.png; - for standard output)";
       return false;
     }
@@ -469,7 +469,8 @@ bool CheckCombinations(const Reading& reading, std::string_view firstMachineOpti
 
 }  // namespace
 
-bool ParseCommandLine(const std::vector<std::string>& args, Options* options, std::string* error) {
+bool ParseCommandLine(const std::vector<std::string>& args, Options* options, std::string* error,
+                      ScriptedRuns scriptedRuns) {
   Reading reading;
   std::vector<const OptionRow*> seen;
   std::string_view firstMachineOption;
@@ -519,7 +520,7 @@ bool ParseCommandLine(const std::vector<std::string>& args, Options* options, st
     options->action = reading.parsed.action;
     return true;
   }
-  if (!CheckCombinations(reading, firstMachineOption, error)) return false;
+  if (!CheckCombinations(reading, firstMachineOption, scriptedRuns, error)) return false;
   Options& parsed = reading.parsed;
   if (!reading.machineGiven) {
     std::string reason;
