@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace web {
 
@@ -29,8 +30,9 @@ void ShowOnPage(const uint8_t* rgba, int width, int height);
 // person as a download named name.
 bool OfferDownload(const std::string& path, const std::string& name, std::string* error);
 
-// Sleeps until the page starts a run; returns its --machine list.
-std::string WaitForRunRequest();
+// Sleeps until the page starts a run; returns its command line (without
+// the program's name), as the page made it from its link or its controls.
+std::vector<std::string> WaitForRunRequest();
 // The run ended with this exit code.
 void ReportRunEnded(int exitCode);
 
