@@ -181,8 +181,7 @@ int RunVirtualPc(const Options& options, const ProgramEntry& program, std::ostre
   // Without a key script a person runs it, in a window or the terminal;
   // the page also gives a person the runs with one, after its keys.
   const bool scripted = options.keys || options.keysFile || !options.plots.empty();
-  const bool typedAhead =
-      scripted && program.interactive.scriptedRuns == ScriptedRuns::kTypedAhead;
+  const bool typedAhead = scripted && program.interactive.scriptedRuns == ScriptedRuns::kTypedAhead;
   const bool interactive = !scripted || typedAhead;
   if (scripted && !LoadKeyScript(options, &script, &error)) return UsageError(err, error);
   if (typedAhead && !KeysOnly(script, &error)) return UsageError(err, error);

@@ -347,14 +347,15 @@ TEST_F(TypedAheadRunTest, TheScriptsKeysComeFirstThenThePersons) {
 }
 
 TEST_F(TypedAheadRunTest, OnlyKeysAreTypedAhead) {
-  for (const std::string& token : {"snap:" + dir_.File("s.png"), "dump:" + dir_.File("d.json"),
-                                  std::string("wait:100")}) {
+  for (const std::string& token :
+       {"snap:" + dir_.File("s.png"), "dump:" + dir_.File("d.json"), std::string("wait:100")}) {
     resets_ = 0;
     EXPECT_EQ(Run({"--keys", "Enter " + token}), kExitUsage) << token;
-    EXPECT_EQ(err_.str().rfind("kurvo: key script token 2 (" + token.substr(0, token.find(':') + 1) +
-                                   "): a key script typed ahead for a person takes keys only\n",
-                               0),
-              0u)
+    EXPECT_EQ(
+        err_.str().rfind("kurvo: key script token 2 (" + token.substr(0, token.find(':') + 1) +
+                             "): a key script typed ahead for a person takes keys only\n",
+                         0),
+        0u)
         << err_.str();
     EXPECT_EQ(resets_, 0);
   }

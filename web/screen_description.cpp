@@ -115,11 +115,9 @@ void AppendJsonString(std::string_view utf8, std::string* out) {
 
 }  // namespace description_internal
 
-using namespace description_internal;
-
 ProgramFacts ReadProgramFacts(const host::ProgramReport& report) {
   ProgramFacts facts;
-  FactsWriter writer(&facts);
+  description_internal::FactsWriter writer(&facts);
   if (report) report(writer);
   return facts;
 }
@@ -131,16 +129,16 @@ ScreenDescription DescribeScreen(const platform::IndexedPicture& picture,
     for (int row = 0; row < picture.textRows; ++row) {
       std::vector<uint8_t> codes;
       for (int column = 0; column < picture.textColumns; ++column) {
-        codes.push_back(picture.cells[static_cast<std::size_t>(row) * picture.textColumns + column]
-                            .character);
+        codes.push_back(
+            picture.cells[static_cast<std::size_t>(row) * picture.textColumns + column].character);
       }
-      screen.rows.push_back(Utf8Of(codes));
+      screen.rows.push_back(description_internal::Utf8Of(codes));
     }
     return screen;
   }
   if (picture.width <= 0 || picture.height <= 0) return screen;
   screen.graphics = true;
-  const uint8_t ground = CommonestIndex(picture);
+  const uint8_t ground = description_internal::CommonestIndex(picture);
   const host::GlyphGrid glyphs = host::FindGlyphCells(picture, ground);
   for (int row = 0; row < glyphs.rows; ++row) {
     std::vector<uint8_t> codes;
@@ -148,9 +146,10 @@ ScreenDescription DescribeScreen(const platform::IndexedPicture& picture,
       const host::GlyphCell& cell = glyphs.at(column, row);
       codes.push_back(cell.isText ? cell.character : ' ');
     }
-    screen.rows.push_back(Utf8Of(codes));
+    screen.rows.push_back(description_internal::Utf8Of(codes));
   }
-  if (program.graphicsActive) screen.curveDots = CountCurveDots(picture, glyphs, ground, program);
+  if (program.graphicsActive)
+    screen.curveDots = description_internal::CountCurveDots(picture, glyphs, ground, program);
   return screen;
 }
 
@@ -160,7 +159,7 @@ std::string DescriptionJson(const ScreenDescription& screen, const ProgramFacts&
   json += ",\"rows\":[";
   for (std::size_t i = 0; i < screen.rows.size(); ++i) {
     if (i > 0) json += ",";
-    AppendJsonString(screen.rows[i], &json);
+    description_internal::AppendJsonString(screen.rows[i], &json);
   }
   json += "],\"curveDots\":" + std::to_string(screen.curveDots);
   std::string functionText;
@@ -168,7 +167,7 @@ std::string DescriptionJson(const ScreenDescription& screen, const ProgramFacts&
     host::AppendUtf8(host::Cp437ToUnicode(static_cast<uint8_t>(c)), &functionText);
   }
   json += ",\"functionText\":";
-  AppendJsonString(functionText, &json);
+  description_internal::AppendJsonString(functionText, &json);
   json += ",\"scale\":" + std::to_string(program.scale);
   json += ",\"compileOk\":";
   json += program.compileOk ? "true" : "false";
