@@ -290,6 +290,11 @@ async function testMachine(browser, downloads, siteUrl, machine, work) {
 async function testFullScreen(page) {
   await page.click('#fullscreen');
   await page.waitForFunction(() => document.fullscreenElement?.id === 'screen');
+  // The page lays the screen out again once the box has its new size.
+  await page.waitForFunction(() => {
+    const box = document.getElementById('canvas').getBoundingClientRect();
+    return box.width <= window.innerWidth && box.height <= window.innerHeight;
+  }, {polling: 'raf', timeout: 10000}).catch(() => {});
   const full = await page.$eval('#canvas', (canvas) => {
     const box = canvas.getBoundingClientRect();
     const ratio = window.devicePixelRatio;
