@@ -42,6 +42,13 @@ void InteractiveFrontend::TypeAhead(KeyScript script) {
 }
 
 void InteractiveFrontend::HandScriptKey(platform::Machine& machine) {
+  // A long script still lets the person's events in now and then (a closed
+  // window stops the run); their keys wait behind it.
+  const auto now = std::chrono::steady_clock::now();
+  if (now - lastTest_ >= kTestInterval) {
+    lastTest_ = now;
+    PumpEvents(machine, 0);
+  }
   machine.keyboard().Push(script_.steps[nextScriptKey_++].keyWord);
   testsSinceScriptKey_ = 0;
 }

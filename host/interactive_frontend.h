@@ -28,7 +28,8 @@ class InteractiveFrontend : public Frontend {
   // The keys of a key script (its other steps are not for a person's run)
   // go first, each as a headless run hands it: one at a key wait, or at the
   // test its @N names. Until the last is taken, its waits and tests show no
-  // screen, and the person's keys wait behind them.
+  // screen and look at the person's events only every few milliseconds,
+  // and the person's keys wait behind them.
   void TypeAhead(KeyScript script);
 
  protected:

@@ -105,18 +105,18 @@ KeyScript ScriptOf(const char* text) {
 
 // A key script typed ahead goes in as a headless run hands it: a key at each
 // wait, @N at a test, nothing shown in between; the person's keys, even
-// those typed meanwhile, come after it.
+// those typed meanwhile (Esc, taken at the first look), come after it.
 TEST_F(InteractiveFrontendTest, TypedAheadKeysComeAsAScriptHandsThemThenThePersons) {
   platform::Keyboard& keyboard = machine_.keyboard();
   frontend_.TypeAhead(ScriptOf("\"a\" \"b\" @2 \"c\""));
-  frontend_.batches = {{0x011B}};
+  frontend_.batches = {{0x011B}};  // the person's Esc
   frontend_.WaitForKey(machine_);
   EXPECT_EQ(keyboard.Take(), std::optional<uint16_t>(0x1E61));
   frontend_.KeyTested(machine_);  // "b" is for a wait only
   EXPECT_TRUE(keyboard.Empty());
   frontend_.WaitForKey(machine_);
   EXPECT_EQ(keyboard.Take(), std::optional<uint16_t>(0x3062));
-  frontend_.Delay(machine_, 5);  // the person types Esc meanwhile
+  frontend_.Delay(machine_, 5);
   frontend_.KeyTested(machine_);
   frontend_.KeyTested(machine_);
   EXPECT_TRUE(keyboard.Empty()) << "@2: not before the third test";
@@ -126,7 +126,7 @@ TEST_F(InteractiveFrontendTest, TypedAheadKeysComeAsAScriptHandsThemThenThePerso
   frontend_.WaitForKey(machine_);
   EXPECT_EQ(keyboard.Take(), std::optional<uint16_t>(0x011B));
   EXPECT_TRUE(frontend_.batches.empty());
-  for (int timeout : frontend_.timeouts) EXPECT_GT(timeout, 0) << "pumped only in the delay";
+  for (int timeout : frontend_.timeouts) EXPECT_GE(timeout, 0) << "it never waited for the person";
 }
 
 }  // namespace

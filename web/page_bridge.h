@@ -1,7 +1,8 @@
 // The program's side of the web page (kurvo_page.js): the inputs a person
 // gives, the picture, the files offered as downloads, and the start and end
 // of each run. Every call goes from the program to the page; the page calls
-// back only into kurvo_web_map_key, which keeps no state.
+// back only into web_main.cpp's kurvo_web_map_key and kurvo_web_text_keys,
+// which keep no state, and kurvo_web_describe, which only reads.
 #pragma once
 
 #include <cstdint>
