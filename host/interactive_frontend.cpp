@@ -1,5 +1,7 @@
 #include "host/interactive_frontend.h"
 
+#include <utility>
+
 #include "platform/keyboard.h"
 #include "platform/machine.h"
 #include "platform/scanout.h"
@@ -30,7 +32,29 @@ int64_t InteractiveFrontend::RunMilliseconds() const {
       .count();
 }
 
+void InteractiveFrontend::TypeAhead(KeyScript script) {
+  script_.steps.clear();
+  for (ScriptStep& step : script.steps) {
+    if (step.kind == ScriptStep::Kind::kKey) script_.steps.push_back(std::move(step));
+  }
+  nextScriptKey_ = 0;
+  testsSinceScriptKey_ = 0;
+}
+
+void InteractiveFrontend::HandScriptKey(platform::Machine& machine) {
+  // A long script still lets the person's events in now and then (a closed
+  // window stops the run); their keys wait behind it.
+  const auto now = std::chrono::steady_clock::now();
+  if (now - lastTest_ >= kTestInterval) {
+    lastTest_ = now;
+    PumpEvents(machine, 0);
+  }
+  machine.keyboard().Push(script_.steps[nextScriptKey_++].keyWord);
+  testsSinceScriptKey_ = 0;
+}
+
 void InteractiveFrontend::FeedKeys(platform::Machine& machine) {
+  if (Scripted()) return;
   platform::Keyboard& keyboard = machine.keyboard();
   while (!queued_.empty() && keyboard.Count() < kBufferKeys) {
     keyboard.Push(queued_.front());
@@ -39,6 +63,10 @@ void InteractiveFrontend::FeedKeys(platform::Machine& machine) {
 }
 
 void InteractiveFrontend::WaitForKey(platform::Machine& machine) {
+  if (Scripted()) {
+    HandScriptKey(machine);
+    return;
+  }
   FeedKeys(machine);
   while (machine.keyboard().Empty()) {
     ShowIfChanged(machine);
@@ -48,6 +76,12 @@ void InteractiveFrontend::WaitForKey(platform::Machine& machine) {
 }
 
 void InteractiveFrontend::KeyTested(platform::Machine& machine) {
+  if (Scripted()) {
+    ++testsSinceScriptKey_;
+    const int testsBefore = script_.steps[nextScriptKey_].testsBefore;
+    if (testsBefore >= 0 && testsSinceScriptKey_ > testsBefore) HandScriptKey(machine);
+    return;
+  }
   const auto now = std::chrono::steady_clock::now();
   if (queued_.empty() && now - lastTest_ < kTestInterval) return;
   lastTest_ = now;

@@ -10,6 +10,7 @@
 #include <deque>
 #include <optional>
 
+#include "host/cli/key_script.h"
 #include "host/frontend.h"
 
 namespace host {
@@ -26,6 +27,13 @@ class InteractiveFrontend : public Frontend {
   void Delay(platform::Machine& machine, int milliseconds) override;
   // The real time since the frontend started.
   int64_t RunMilliseconds() const override;
+
+  // The keys of a key script (its other steps are not for a person's run)
+  // go first, each as a headless run hands it: one at a key wait, or at the
+  // test its @N names. Until the last is taken, its waits and tests show no
+  // screen and look at the person's events only every few milliseconds,
+  // and the person's keys wait behind them.
+  void TypeAhead(KeyScript script);
 
  protected:
   // Waits up to timeoutMilliseconds (-1: until something happens, 0: not
@@ -44,7 +52,12 @@ class InteractiveFrontend : public Frontend {
  private:
   void ShowIfChanged(platform::Machine& machine);
   void FeedKeys(platform::Machine& machine);
+  bool Scripted() const { return nextScriptKey_ < script_.steps.size(); }
+  void HandScriptKey(platform::Machine& machine);
 
+  KeyScript script_;
+  std::size_t nextScriptKey_ = 0;
+  int testsSinceScriptKey_ = 0;
   std::deque<uint16_t> queued_;
   std::optional<uint64_t> shownChange_;
   bool redraw_ = true;

@@ -6,6 +6,7 @@
 #include <sstream>
 #include <vector>
 
+#include "host/cli/key_script.h"
 #include "host/printer/printer_sink.h"
 #include "platform/keyboard.h"
 #include "platform/machine.h"
@@ -95,6 +96,39 @@ TEST_F(InteractiveFrontendTest, DelaySleepsInTheEventWait) {
     EXPECT_LE(timeout, 30);
   }
   EXPECT_EQ(machine_.keyboard().Peek(), std::optional<uint16_t>(0x011B));
+}
+
+KeyScript ScriptOf(const char* text) {
+  KeyScript script;
+  ScriptError error;
+  EXPECT_TRUE(ParseKeyScript(text, &script, &error)) << DescribeScriptError(error);
+  return script;
+}
+
+// A key script typed ahead goes in as a headless run hands it: a key at each
+// wait, @N at a test, nothing shown in between; the person's keys, even
+// those typed meanwhile (Esc, taken at the first look), come after it.
+TEST_F(InteractiveFrontendTest, TypedAheadKeysComeAsAScriptHandsThemThenThePersons) {
+  platform::Keyboard& keyboard = machine_.keyboard();
+  frontend_.TypeAhead(ScriptOf("\"a\" \"b\" @2 \"c\""));
+  frontend_.batches = {{0x011B}};  // the person's Esc
+  frontend_.WaitForKey(machine_);
+  EXPECT_EQ(keyboard.Take(), std::optional<uint16_t>(0x1E61));
+  frontend_.KeyTested(machine_);  // "b" is for a wait only
+  EXPECT_TRUE(keyboard.Empty());
+  frontend_.WaitForKey(machine_);
+  EXPECT_EQ(keyboard.Take(), std::optional<uint16_t>(0x3062));
+  frontend_.Delay(machine_, 5);
+  frontend_.KeyTested(machine_);
+  frontend_.KeyTested(machine_);
+  EXPECT_TRUE(keyboard.Empty()) << "@2: not before the third test";
+  frontend_.KeyTested(machine_);
+  EXPECT_EQ(keyboard.Take(), std::optional<uint16_t>(0x2E63));
+  EXPECT_EQ(frontend_.shows, 1) << "only the delay shows the screen";
+  frontend_.WaitForKey(machine_);
+  EXPECT_EQ(keyboard.Take(), std::optional<uint16_t>(0x011B));
+  EXPECT_TRUE(frontend_.batches.empty());
+  for (int timeout : frontend_.timeouts) EXPECT_GE(timeout, 0) << "it never waited for the person";
 }
 
 }  // namespace

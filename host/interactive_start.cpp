@@ -24,8 +24,10 @@ std::string WindowTitle(const std::string& machineList) {
 
 }  // namespace
 
-std::unique_ptr<Frontend> StartInteractiveFrontend(Session& session, const Options& options,
-                                                   const WindowIcon& icon, std::string* error) {
+std::unique_ptr<InteractiveFrontend> StartInteractiveFrontend(Session& session,
+                                                              const Options& options,
+                                                              const WindowIcon& icon,
+                                                              std::string* error) {
   std::string windowError;
   if (options.screen != Options::Screen::kTerminal) {
     std::unique_ptr<WindowFrontend> window =

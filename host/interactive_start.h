@@ -6,7 +6,7 @@
 #include <string>
 
 #include "host/cli/command_line.h"
-#include "host/frontend.h"
+#include "host/interactive_frontend.h"
 #include "host/run_host.h"
 #include "host/window_icon.h"
 
@@ -14,8 +14,10 @@ namespace host {
 
 // Returns nullptr with a one-line reason when neither can be had. A window
 // wears the icon.
-std::unique_ptr<Frontend> StartInteractiveFrontend(Session& session, const Options& options,
-                                                   const WindowIcon& icon, std::string* error);
+std::unique_ptr<InteractiveFrontend> StartInteractiveFrontend(Session& session,
+                                                              const Options& options,
+                                                              const WindowIcon& icon,
+                                                              std::string* error);
 
 // The native build's way to a person: StartInteractiveFrontend, and printouts
 // saved as numbered PNG files (host/printer/interactive_printer.h).

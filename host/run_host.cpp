@@ -142,6 +142,21 @@ bool LoadKeyScript(const Options& options, KeyScript* script, std::string* error
   return true;
 }
 
+// A script typed ahead for a person holds keys only: its outputs and waits
+// belong to headless runs.
+bool KeysOnly(const KeyScript& script, std::string* error) {
+  for (const ScriptStep& step : script.steps) {
+    if (step.kind == ScriptStep::Kind::kKey) continue;
+    const char* what = step.kind == ScriptStep::Kind::kSnapshot ? "snap:"
+                       : step.kind == ScriptStep::Kind::kDump   ? "dump:"
+                                                                : "wait:";
+    *error = "key script token " + std::to_string(step.token) + " (" + what +
+             "): a key script typed ahead for a person takes keys only";
+    return false;
+  }
+  return true;
+}
+
 int RunVirtualPc(const Options& options, const ProgramEntry& program, std::ostream& err) {
   // First the machine: the program checks the formulas of --plot on it,
   // leaving it as it was.
@@ -152,9 +167,13 @@ int RunVirtualPc(const Options& options, const ProgramEntry& program, std::ostre
     const int code = CheckPlotFormulas(options, program, err);
     if (code != 0) return code;
   }
-  // Without a key script a person runs it, in a window or the terminal.
-  const bool interactive = !options.keys && !options.keysFile && options.plots.empty();
-  if (!interactive && !LoadKeyScript(options, &script, &error)) return UsageError(err, error);
+  // Without a key script a person runs it, in a window or the terminal;
+  // the page also gives a person the runs with one, after its keys.
+  const bool scripted = options.keys || options.keysFile || !options.plots.empty();
+  const bool typedAhead = scripted && program.interactive.scriptedRuns == ScriptedRuns::kTypedAhead;
+  const bool interactive = !scripted || typedAhead;
+  if (scripted && !LoadKeyScript(options, &script, &error)) return UsageError(err, error);
+  if (typedAhead && !KeysOnly(script, &error)) return UsageError(err, error);
   Session session(MakeDiscardingPrinter(), program.reportState, err);
   if (options.printer) {
     std::unique_ptr<PrinterSink> printer = OpenPrinterSink(*options.printer, err, &error);
@@ -171,8 +190,11 @@ int RunVirtualPc(const Options& options, const ProgramEntry& program, std::ostre
   if (options.record) session.StartRecording();
   std::unique_ptr<Frontend> frontend;
   if (interactive) {
-    frontend = program.interactive.frontend(session, options, program.windowIcon, &error);
-    if (!frontend) return UsageError(err, error);
+    std::unique_ptr<InteractiveFrontend> person =
+        program.interactive.frontend(session, options, program.windowIcon, &error);
+    if (!person) return UsageError(err, error);
+    if (typedAhead) person->TypeAhead(std::move(script));
+    frontend = std::move(person);
   } else {
     frontend = std::make_unique<HeadlessFrontend>(session, std::move(script), options.realtime,
                                                   options.frameMilliseconds);
@@ -256,7 +278,9 @@ int RunHost(const std::vector<std::string>& args, const ProgramEntry& program, s
             std::ostream& err) {
   Options options;
   std::string error;
-  if (!ParseCommandLine(args, &options, &error)) return UsageError(err, error);
+  if (!ParseCommandLine(args, &options, &error, program.interactive.scriptedRuns)) {
+    return UsageError(err, error);
+  }
   switch (options.action) {
     case Options::Action::kHelp:
       return PrintOut(out, err, UsageText(), 0);

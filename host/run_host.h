@@ -13,6 +13,7 @@
 
 #include "host/cli/command_line.h"
 #include "host/frontend.h"
+#include "host/interactive_frontend.h"
 #include "host/printer/printer_sink.h"
 #include "host/session.h"
 #include "host/state/state_dump.h"
@@ -27,12 +28,17 @@ namespace host {
 // targets, the benchmarks, the icon maker), such a run is a usage error.
 struct InteractiveStart {
   // nullptr with a one-line reason when no frontend can be had.
-  std::function<std::unique_ptr<Frontend>(Session& session, const Options& options,
-                                          const WindowIcon& icon, std::string* error)>
+  std::function<std::unique_ptr<InteractiveFrontend>(Session& session, const Options& options,
+                                                     const WindowIcon& icon, std::string* error)>
       frontend;
   // The printer of an interactive run without --printer; it tells the
   // person through the session where each printout went.
   std::function<std::unique_ptr<PrinterSink>(Session& session)> printer;
+  // A run with a key script (--keys, --keys-file, --plot) is a person's run
+  // too: the script's keys are typed ahead (InteractiveFrontend::TypeAhead)
+  // and the person goes on from where they leave the program. The page does
+  // this, for its links carry key scripts; elsewhere such runs are headless.
+  ScriptedRuns scriptedRuns = ScriptedRuns::kHeadless;
 };
 
 struct ProgramEntry {

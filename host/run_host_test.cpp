@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <sstream>
 
 #include "host/testing/json_reader.h"
@@ -276,6 +277,103 @@ TEST_F(TypeaheadTest, OutputsBeforeAKeyFireWhenItShows) {
   };
   ASSERT_EQ(Run({"--keys", "Enter dump:" + dump + " @2 Esc"}), 0);
   EXPECT_EQ(BdaMark(ReadDump(dump)), 3);
+}
+
+// A build that types key scripts ahead for a person (the page). The
+// stand-in person presses Esc at every wait the script leaves to them, and
+// counts the screens shown to them.
+class PersonFrontend : public InteractiveFrontend {
+ public:
+  PersonFrontend(Session& session, int* shows) : InteractiveFrontend(session), shows_(shows) {}
+
+ protected:
+  void PumpEvents(platform::Machine& machine, int timeoutMilliseconds) override {
+    (void)machine;
+    if (timeoutMilliseconds < 0) QueueKey(0x011B);
+  }
+  void Show(platform::Machine& machine) override {
+    (void)machine;
+    ++*shows_;
+  }
+
+ private:
+  int* shows_;
+};
+
+// The stand-in takes keys until Esc (exit code 7), testing for one up to 10
+// times after each, as TypeaheadTest's does.
+class TypedAheadRunTest : public HostRunTest {
+ protected:
+  TypedAheadRunTest() {
+    body_ = [this] {
+      while (true) {
+        const uint16_t key = WaitKey();
+        keys_.push_back(key);
+        if (key == 0x011B) platform::ExitProgram(7);
+        int seenAt = 0;
+        for (int test = 1; test <= 10 && seenAt == 0; ++test) {
+          if (TestKey()) seenAt = test;
+        }
+        seenAt_.push_back(seenAt);
+      }
+    };
+    program_.interactive.frontend = [this](Session& session, const Options&, const WindowIcon&,
+                                           std::string*) {
+      return std::make_unique<PersonFrontend>(session, &shows_);
+    };
+    program_.interactive.printer = [](Session&) { return MakeDiscardingPrinter(); };
+    program_.interactive.scriptedRuns = ScriptedRuns::kTypedAhead;
+  }
+  std::vector<int> seenAt_;
+  int shows_ = 0;
+};
+
+TEST_F(TypedAheadRunTest, TheScriptsKeysComeFirstThenThePersons) {
+  struct Case {
+    std::vector<std::string> args;
+    std::vector<uint16_t> keys;
+    std::vector<int> seenAt;  // as in TypeaheadTest
+  };
+  const Case cases[] = {
+      {{"--keys", "\"ab\" Enter"}, {0x1E61, 0x3062, 0x1C0D, 0x011B}, {0, 0, 0}},
+      // @N shows the key to a test, as in a headless run.
+      {{"--keys", "Alt-O @3 Enter"}, {0x1800, 0x1C0D, 0x011B}, {4, 0}},
+      // --plot as the keys a person would type, Alt-S and its digit first.
+      {{"--plot", "x", "--plot", "y", "--scale", "100"},
+       {0x1C0D, 0x1F00, 0x0332, 0x2100, 0x2D78, 0x1C0D, 0x1900, 0x2100, 0x5300, 0x1579, 0x1C0D,
+        0x1900, 0x011B},
+       {}},
+  };
+  for (const Case& c : cases) {
+    keys_.clear();
+    seenAt_.clear();
+    shows_ = 0;
+    EXPECT_EQ(Run(c.args), 7) << c.args[1] << ": " << err_.str();
+    EXPECT_EQ(keys_, c.keys) << c.args[1];
+    if (!c.seenAt.empty()) {
+      EXPECT_EQ(seenAt_, c.seenAt) << c.args[1];
+    }
+    EXPECT_EQ(shows_, 1) << c.args[1] << ": the screen is shown once the script is used up";
+    EXPECT_EQ(err_.str(), "");
+  }
+}
+
+TEST_F(TypedAheadRunTest, OnlyKeysAreTypedAhead) {
+  for (const std::string& token :
+       {"snap:" + dir_.File("s.png"), "dump:" + dir_.File("d.json"), std::string("wait:100")}) {
+    resets_ = 0;
+    EXPECT_EQ(Run({"--keys", "Enter " + token}), kExitUsage) << token;
+    EXPECT_EQ(
+        err_.str().rfind("kurvo: key script token 2 (" + token.substr(0, token.find(':') + 1) +
+                             "): a key script typed ahead for a person takes keys only\n",
+                         0),
+        0u)
+        << err_.str();
+    EXPECT_EQ(resets_, 0);
+  }
+  // The plot's formula check comes first, as without a person.
+  EXPECT_EQ(Run({"--plot", "b?d"}), kExitOutputFailed);
+  EXPECT_EQ(err_.str().rfind("kurvo: --plot 'b?d' does not compile", 0), 0u) << err_.str();
 }
 
 TEST_F(HostRunTest, SnapshotsFireAtTheNextWaitOrDelay) {

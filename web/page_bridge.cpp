@@ -24,9 +24,14 @@ EM_JS(void, kurvo_page_show, (const uint8_t* rgba, int width, int height), {
 EM_JS(void, kurvo_page_offer, (const char* name, const uint8_t* data, int size), {
   Module.kurvoPage.offerDownload(UTF8ToString(name), HEAPU8.slice(data, data + size));
 });
-EM_ASYNC_JS(void, kurvo_page_next_run, (char* machine, int capacity), {
-  const list = await Module.kurvoPage.waitForRunRequest();
-  stringToUTF8(list, machine, capacity);
+EM_ASYNC_JS(int, kurvo_page_next_run, (), {
+  return await Module.kurvoPage.waitForRunRequest();
+});
+EM_JS(int, kurvo_page_run_argument_size, (int index), {
+  return lengthBytesUTF8(Module.kurvoPage.runArguments[index]);
+});
+EM_JS(void, kurvo_page_run_argument, (int index, char* out, int capacity), {
+  stringToUTF8(Module.kurvoPage.runArguments[index], out, capacity);
 });
 EM_JS(void, kurvo_page_ended, (int exitCode), {
   Module.kurvoPage.runEnded(exitCode);
@@ -67,10 +72,15 @@ bool OfferDownload(const std::string& path, const std::string& name, std::string
   return true;
 }
 
-std::string WaitForRunRequest() {
-  char machine[256] = {};
-  kurvo_page_next_run(machine, sizeof machine);
-  return machine;
+std::vector<std::string> WaitForRunRequest() {
+  const int count = kurvo_page_next_run();
+  std::vector<std::string> arguments;
+  for (int i = 0; i < count; ++i) {
+    std::vector<char> text(static_cast<std::size_t>(kurvo_page_run_argument_size(i)) + 1);
+    kurvo_page_run_argument(i, text.data(), static_cast<int>(text.size()));
+    arguments.emplace_back(text.data());
+  }
+  return arguments;
 }
 
 void ReportRunEnded(int exitCode) { kurvo_page_ended(exitCode); }

@@ -1,11 +1,13 @@
 // The program's side of the web page (kurvo_page.js): the inputs a person
 // gives, the picture, the files offered as downloads, and the start and end
 // of each run. Every call goes from the program to the page; the page calls
-// back only into kurvo_web_map_key, which keeps no state.
+// back only into web_main.cpp's kurvo_web_map_key and kurvo_web_text_keys,
+// which keep no state, and kurvo_web_describe, which only reads.
 #pragma once
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace web {
 
@@ -29,8 +31,9 @@ void ShowOnPage(const uint8_t* rgba, int width, int height);
 // person as a download named name.
 bool OfferDownload(const std::string& path, const std::string& name, std::string* error);
 
-// Sleeps until the page starts a run; returns its --machine list.
-std::string WaitForRunRequest();
+// Sleeps until the page starts a run; returns its command line (without
+// the program's name), as the page made it from its link or its controls.
+std::vector<std::string> WaitForRunRequest();
 // The run ended with this exit code.
 void ReportRunEnded(int exitCode);
 

@@ -1,6 +1,6 @@
-// What the host's run without a key script gets in the page: the page
-// frontend, and each printout rendered as with --printer FILE.png and offered
-// as the download kurvo-print-N.png.
+// What the host's runs get in the page: the page frontend, every key script
+// typed ahead for the person, and each printout rendered as with --printer
+// FILE.png and offered as the download kurvo-print-N.png.
 #include "web/web_start.h"
 
 #include <memory>
@@ -12,10 +12,10 @@
 namespace web {
 namespace {
 
-std::unique_ptr<host::Frontend> StartPageFrontend(host::Session& session,
-                                                  const host::Options& options,
-                                                  const host::WindowIcon& icon,
-                                                  std::string* error) {
+std::unique_ptr<host::InteractiveFrontend> StartPageFrontend(host::Session& session,
+                                                             const host::Options& options,
+                                                             const host::WindowIcon& icon,
+                                                             std::string* error) {
   (void)icon;  // the page has its own
   if (options.screen == host::Options::Screen::kTerminal) {
     *error = "a web page has no terminal";
@@ -40,7 +40,9 @@ std::unique_ptr<host::PrinterSink> MakeDownloadingPrinter(host::Session& session
 }  // namespace
 
 host::InteractiveStart PageInteractiveStart() {
-  return {StartPageFrontend, MakeDownloadingPrinter};
+  // The page's links carry key scripts (?keys=, ?plot=): typed ahead, they
+  // leave the person at the screen they lead to.
+  return {StartPageFrontend, MakeDownloadingPrinter, host::ScriptedRuns::kTypedAhead};
 }
 
 }  // namespace web

@@ -517,7 +517,7 @@ bool ReadArguments(const std::vector<std::string>& args, Reading& reading, std::
 }
 
 // The rules between options, once every argument has been read.
-bool CheckCombinations(const Reading& reading, std::string* error) {
+bool CheckCombinations(const Reading& reading, ScriptedRuns scriptedRuns, std::string* error) {
   const Options& parsed = reading.parsed;
   const std::string& firstMachineOption = reading.firstMachineOption;
   if (parsed.keys && parsed.keysFile) {
@@ -563,7 +563,7 @@ bool CheckCombinations(const Reading& reading, std::string* error) {
                " cannot go with it";
       return false;
     }
-    if (!parsed.output) {
+    if (!parsed.output && scriptedRuns == ScriptedRuns::kHeadless) {
       *error = "--plot needs --output FILE.png (or -o FILE.png; - for standard output)";
       return false;
     }
@@ -609,14 +609,15 @@ bool CheckCombinations(const Reading& reading, std::string* error) {
 
 }  // namespace
 
-bool ParseCommandLine(const std::vector<std::string>& args, Options* options, std::string* error) {
+bool ParseCommandLine(const std::vector<std::string>& args, Options* options, std::string* error,
+                      ScriptedRuns scriptedRuns) {
   Reading reading;
   if (!ReadArguments(args, reading, error)) return false;
   if (reading.answerNow) {
     options->action = reading.parsed.action;
     return true;
   }
-  if (!CheckCombinations(reading, error)) return false;
+  if (!CheckCombinations(reading, scriptedRuns, error)) return false;
   Options& parsed = reading.parsed;
   if (!reading.machineGiven) {
     std::string reason;

@@ -61,6 +61,11 @@ struct Options {
   bool scaleGiven = false;  // --scale (for --plot: Alt-S with its digit)
 };
 
+// What a build does with a run that has a key script (--keys, --keys-file,
+// --plot): the native build runs it headless; the page types its keys ahead
+// and the person goes on, so --plot needs no --output there.
+enum class ScriptedRuns { kHeadless, kTypedAhead };
+
 // Parses argv[1..] in the forms getopt_long takes: "--name VALUE",
 // "--name=VALUE", a long name shortened to any start no other option has
 // ("--vers"), "-o VALUE" and "-oVALUE", short flags together ("-hV"), and
@@ -68,7 +73,8 @@ struct Options {
 // message (without the program name) in *error; *options is then
 // unchanged. --help and --version answer at once, whatever follows them:
 // only options->action is set.
-bool ParseCommandLine(const std::vector<std::string>& args, Options* options, std::string* error);
+bool ParseCommandLine(const std::vector<std::string>& args, Options* options, std::string* error,
+                      ScriptedRuns scriptedRuns = ScriptedRuns::kHeadless);
 
 // The --help text, the options in the order of the table.
 std::string UsageText();

@@ -314,6 +314,39 @@ TEST(CommandLineTest, PlotsComeInOrderWithTheirOutputAndScale) {
   EXPECT_FALSE(plain.record);
 }
 
+// Where key scripts are typed ahead (the page), a plot is left on the screen
+// for the person, so it needs no --output; every other rule stays.
+TEST(CommandLineTest, TypedAheadPlotsNeedNoOutput) {
+  struct Case {
+    std::vector<std::string> args;
+    const char* message;  // nullptr: parses
+  };
+  const Case cases[] = {
+      {{"--machine", "ega", "--plot", "x^2", "--plot", "Sin(x)", "--scale", "100"}, nullptr},
+      {{"--plot", "x", "-o", "p.png"}, nullptr},
+      {{"--keys", "Enter Alt-F"}, nullptr},
+      {{"--plot", "x", "--keys", ""}, "--plot runs a key script of its own"},
+      {{"--scale", "100"}, "--scale goes with --plot"},
+      {{"--plot", "x", "--scale", "2"}, "--scale: '2' is not 1, 10, 100, 1000 or 10000"},
+      {{"--plot", std::string(253, 'x')}, "--plot: the formula has 253 characters"},
+  };
+  for (const Case& c : cases) {
+    Options options;
+    std::string error;
+    const bool ok = ParseCommandLine(c.args, &options, &error, ScriptedRuns::kTypedAhead);
+    if (c.message == nullptr) {
+      EXPECT_TRUE(ok) << c.args[0] << ": " << error;
+      continue;
+    }
+    EXPECT_FALSE(ok) << c.message;
+    EXPECT_EQ(error.rfind(c.message, 0), 0u) << "got: " << error;
+  }
+  Options options;
+  std::string error;
+  EXPECT_FALSE(ParseCommandLine({"--plot", "x"}, &options, &error));
+  EXPECT_EQ(error.rfind("--plot needs --output", 0), 0u) << error;
+}
+
 TEST(CommandLineTest, RecordingsAndTerminalGraphics) {
   Options recorded = MustParse({"--keys", "Enter", "--record", "s.apng", "--frame-ms", "40"});
   EXPECT_EQ(recorded.record, "s.apng");

@@ -1,42 +1,16 @@
 // What the page test and the page benchmark share: the built page served on
-// 127.0.0.1, Debian's chromium started headless on a new empty profile and
-// driven through puppeteer-core, and the page's own state read back.
+// 127.0.0.1 (web/serve_site.mjs), Debian's chromium started headless on a
+// new empty profile and driven through puppeteer-core, and the page's own
+// state read back.
 import {spawn} from 'node:child_process';
 import {once} from 'node:events';
 import fs from 'node:fs';
-import http from 'node:http';
 import os from 'node:os';
 import path from 'node:path';
 import readline from 'node:readline';
 import puppeteer from 'puppeteer-core';
 
-const kTypes = {
-  '.html': 'text/html; charset=utf-8',
-  '.js': 'text/javascript; charset=utf-8',
-  '.css': 'text/css; charset=utf-8',
-  '.wasm': 'application/wasm',
-  '.png': 'image/png',
-};
-
-// A static file server for one folder, on 127.0.0.1 at a free port. It
-// serves only the folder's own files, by their plain names.
-export async function serveFolder(folder) {
-  const root = fs.realpathSync(folder);
-  const server = http.createServer((request, response) => {
-    const name = decodeURIComponent(new URL(request.url, 'http://127.0.0.1').pathname);
-    const file = path.join(root, name === '/' ? 'index.html' : name);
-    if (path.dirname(file) !== root || !fs.existsSync(file)) {
-      response.writeHead(404).end();
-      return;
-    }
-    const type = kTypes[path.extname(file)] || 'application/octet-stream';
-    response.writeHead(200, {'Content-Type': type, 'Cache-Control': 'no-cache'});
-    fs.createReadStream(file).pipe(response);
-  });
-  server.listen(0, '127.0.0.1');
-  await once(server, 'listening');
-  return {url: `http://127.0.0.1:${server.address().port}/`, close: () => server.close()};
-}
+export {serveFolder} from '../serve_site.mjs';
 
 function onPath(name) {
   for (const folder of (process.env.PATH || '').split(':')) {
@@ -100,16 +74,18 @@ export async function startChromium() {
   };
 }
 
-// A page of the site with kurvo on this machine, once the program waits for
-// its first key (the title screen).
-export async function openKurvo(browser, siteUrl, machine, {downloads} = {}) {
+// A page of the site with kurvo on this machine (or with the link's query,
+// "?machine=ega&plot=x"), once the program waits for its first key; device
+// is one of puppeteer's KnownDevices, emulated from the start.
+export async function openKurvo(browser, siteUrl, machine, {downloads, query, device} = {}) {
   const page = await browser.newPage();
   if (downloads) {
     const session = await page.createCDPSession();
     await session.send('Browser.setDownloadBehavior',
                        {behavior: 'allow', downloadPath: downloads, eventsEnabled: true});
   }
-  await page.goto(`${siteUrl}?machine=${encodeURIComponent(machine)}`);
+  if (device) await page.emulate(device);
+  await page.goto(`${siteUrl}${query ?? `?machine=${encodeURIComponent(machine)}`}`);
   await waitIdle(page, 0);
   return page;
 }
@@ -147,6 +123,25 @@ export async function press(page, steps) {
     }
     await waitIdle(page, before);
   }
+}
+
+// Waits until the page has told the screen in words (its live region) for
+// the program's present key wait.
+export async function waitDescribed(page) {
+  await page.waitForFunction(() => {
+    const kurvo = window.kurvoPage;
+    return kurvo.idle && kurvo.describedAt === kurvo.idleCount;
+  }, {polling: 'raf', timeout: 60000});
+}
+
+// What the live region says: its three lines.
+export async function spoken(page) {
+  await waitDescribed(page);
+  return page.evaluate(() => ({
+    top: document.getElementById('said-top').textContent,
+    bottom: document.getElementById('said-bottom').textContent,
+    graph: document.getElementById('said-graph').textContent,
+  }));
 }
 
 // The canvas as width, height and RGBA bytes.
