@@ -74,7 +74,7 @@ void HeadlessFrontend::Finish(platform::Machine& machine, const platform::Machin
     if (step.kind == ScriptStep::Kind::kSnapshot || step.kind == ScriptStep::Kind::kDump) {
       session_.err() << "kurvo: the program ended before key script token " << step.token << " ("
                      << (step.kind == ScriptStep::Kind::kSnapshot ? "snap:" : "dump:")
-                     << PrintableText(step.path) << ") was reached\n";
+                     << PrintableExcerpt(step.path) << ") was reached\n";
     }
   }
 }

@@ -1,5 +1,7 @@
 #include "host/run_host.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -11,6 +13,7 @@
 #include "host/cli/command_line.h"
 #include "host/cli/key_script.h"
 #include "host/cli/printable_text.h"
+#include "host/cli/standard_output.h"
 #include "host/headless_frontend.h"
 #include "host/kurvo_version.h"
 #include "host/session.h"
@@ -31,7 +34,8 @@ int UsageError(std::ostream& err, const std::string& message) {
 }
 
 std::string KeyScriptSource(const std::string& path) {
-  return path == "-" ? "the key script from standard input" : "the key script file " + path;
+  return path == "-" ? "the key script from standard input"
+                     : "the key script file " + PrintableExcerpt(path);
 }
 
 // Reads at most one byte past the longest script, so that an endless file
@@ -156,6 +160,12 @@ bool LoadKeyScript(const Options& options, KeyScript* script, std::string* error
   return true;
 }
 
+// Standard output takes one output, and no picture when it is a terminal.
+bool CheckStandardOutput(const Options& options, const KeyScript& script, std::string* error) {
+  return CheckOneStandardOutputWriter(options, script, error) &&
+         CheckNoPictureToTerminal(options, script, ::isatty(STDOUT_FILENO) == 1, error);
+}
+
 int RunVirtualPc(const Options& options, const ProgramEntry& program, std::ostream& err) {
   std::string error;
   KeyScript script;
@@ -166,6 +176,7 @@ int RunVirtualPc(const Options& options, const ProgramEntry& program, std::ostre
   // Without a key script a person runs it, in a window or the terminal.
   const bool interactive = !options.keys && !options.keysFile && options.plots.empty();
   if (!interactive && !LoadKeyScript(options, &script, &error)) return UsageError(err, error);
+  if (!CheckStandardOutput(options, script, &error)) return UsageError(err, error);
   std::unique_ptr<PrinterSink> printer;
   if (options.printer) {
     printer = OpenPrinterSink(*options.printer, err, &error);

@@ -23,7 +23,7 @@ bool WriteWholeFile(const std::string& path, const std::string& text, std::strin
 
 // How a message names where an output went.
 std::string Destination(const std::string& path) {
-  return path == "-" ? "to standard output" : PrintableText(path);
+  return path == "-" ? "to standard output" : PrintableExcerpt(path);
 }
 
 }  // namespace

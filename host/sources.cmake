@@ -10,6 +10,7 @@
 set(KURVO_HOST_SOURCES
   run_host.cpp session.cpp headless_frontend.cpp interactive_frontend.cpp
   cli/command_line.cpp cli/key_script.cpp cli/path_names.cpp cli/printable_text.cpp
+  cli/standard_output.cpp
   files/held_signals.cpp files/numbered_file.cpp files/output_file.cpp files/output_target.cpp
   keys/bios_keys.cpp keys/browser_keys.cpp keys/cp437.cpp keys/typed_text.cpp
   pictures/glyph_cells.cpp pictures/icon_drawing.cpp pictures/image_shape.cpp

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "host/cli/path_names.h"
+#include "host/cli/printable_text.h"
 #include "host/kurvo_version.h"
 
 namespace host {
@@ -116,7 +117,7 @@ bool SetKeysFile(Reading& reading, const std::string& value, std::string*) {
 // under another kind's name. "-" is standard output.
 bool SetScreenshot(Reading& reading, const std::string& value, std::string* error) {
   if (value != "-" && !HasPngSuffix(value)) {
-    *error = "--screenshot: '" + value + "' does not end in .png (screenshots are PNG files)";
+    *error = "--screenshot: '" + PrintableExcerpt(value) + "' does not end in .png (screenshots are PNG files)";
     return false;
   }
   reading.parsed.screenshot = value;
@@ -162,7 +163,7 @@ bool SetScale(Reading& reading, const std::string& value, std::string* error) {
   reading.scale = true;
   reading.parsed.scaleGiven = true;
   if (!ParseScale(value, &reading.parsed.scale)) {
-    *error = "--scale: '" + value + "' is not 1, 10, 100, 1000 or 10000";
+    *error = "--scale: '" + PrintableExcerpt(value) + "' is not 1, 10, 100, 1000 or 10000";
     return false;
   }
   return true;
@@ -189,7 +190,7 @@ bool SetTerminalGraphics(Reading& reading, const std::string& value, std::string
   } else if (value == "blocks") {
     reading.parsed.terminalGraphics = TerminalGraphics::kBlocks;
   } else {
-    *error = "--terminal-graphics: '" + value + "' is not sixel, braille or blocks";
+    *error = "--terminal-graphics: '" + PrintableExcerpt(value) + "' is not sixel, braille or blocks";
     return false;
   }
   return true;
@@ -202,7 +203,7 @@ bool AddPlot(Reading& reading, const std::string& value, std::string*) {
 
 bool SetOutput(Reading& reading, const std::string& value, std::string* error) {
   if (value != "-" && !HasPngSuffix(value)) {
-    *error = "--output: '" + value + "' does not end in .png (the screen goes out as a PNG file)";
+    *error = "--output: '" + PrintableExcerpt(value) + "' does not end in .png (the screen goes out as a PNG file)";
     return false;
   }
   reading.parsed.output = value;
@@ -211,7 +212,7 @@ bool SetOutput(Reading& reading, const std::string& value, std::string* error) {
 
 bool SetZoom(Reading& reading, const std::string& value, std::string* error) {
   if (!ParseWholeNumber(value, 1, 8, &reading.parsed.zoom)) {
-    *error = "--zoom: '" + value + "' is not a whole number from 1 to 8";
+    *error = "--zoom: '" + PrintableExcerpt(value) + "' is not a whole number from 1 to 8";
     return false;
   }
   return true;
@@ -224,7 +225,7 @@ bool SetAspect(Reading& reading, const std::string&, std::string*) {
 
 bool SetRecord(Reading& reading, const std::string& value, std::string* error) {
   if (value != "-" && !HasSuffixIgnoringCase(value, ".apng") && !HasPngSuffix(value)) {
-    *error = "--record: '" + value + "' does not end in .apng or .png (an animated PNG)";
+    *error = "--record: '" + PrintableExcerpt(value) + "' does not end in .apng or .png (an animated PNG)";
     return false;
   }
   reading.parsed.record = value;
@@ -234,7 +235,7 @@ bool SetRecord(Reading& reading, const std::string& value, std::string* error) {
 bool SetFrameMilliseconds(Reading& reading, const std::string& value, std::string* error) {
   reading.frameMillisecondsGiven = true;
   if (!ParseWholeNumber(value, 1, 60000, &reading.parsed.frameMilliseconds)) {
-    *error = "--frame-ms: '" + value + "' is not a whole number from 1 to 60000";
+    *error = "--frame-ms: '" + PrintableExcerpt(value) + "' is not a whole number from 1 to 60000";
     return false;
   }
   return true;
@@ -371,10 +372,10 @@ const OptionRow* FindOption(std::string_view arg, std::string_view* spelled) {
 
 std::string UnknownArgument(std::string_view arg, std::string_view spelled) {
   if (arg.size() >= 3 && arg.substr(0, 2) == "--") {
-    return "unknown option '" + std::string(spelled) + "'";
+    return "unknown option '" + PrintableExcerpt(spelled) + "'";
   }
-  return arg.size() >= 2 && arg[0] == '-' ? "unknown option '" + std::string(arg) + "'"
-                                          : "unexpected argument '" + std::string(arg) + "'";
+  return arg.size() >= 2 && arg[0] == '-' ? "unknown option '" + PrintableExcerpt(arg) + "'"
+                                          : "unexpected argument '" + PrintableExcerpt(arg) + "'";
 }
 
 // The rules between options, once every argument has been read.

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <string>
 
+#include "host/files/held_signals.h"
 #include "host/files/numbered_file.h"
 #include "host/pictures/png_file.h"
 
@@ -12,6 +13,8 @@ namespace {
 // Each page takes the next free kurvo-print-N.png, so earlier printouts in the
 // folder are never overwritten.
 bool SaveNumberedPage(const PngImage& page, std::ostream& err) {
+  // A signal that comes meanwhile leaves no empty file of the name taken.
+  HeldSignals held;
   std::string error;
   std::string name = ReserveNumberedFile("kurvo-print", "png", &error);
   if (!name.empty() && WritePng(name, page, &error)) {

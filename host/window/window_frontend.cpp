@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "host/files/held_signals.h"
 #include "host/files/numbered_file.h"
 #include "host/pictures/screenshot.h"
 #include "host/window/sdl_keys.h"
@@ -157,6 +158,8 @@ void WindowFrontend::Draw() {
 }
 
 void WindowFrontend::SaveScreenshot(platform::Machine& machine) {
+  // A signal that comes meanwhile leaves no empty file of the name taken.
+  HeldSignals held;
   std::string error;
   std::string name = ReserveNumberedFile("kurvo-screen", "png", &error);
   if (!name.empty() && WriteScreenshot(machine, name, session_.imageShape(), &error)) {
