@@ -39,6 +39,7 @@ void InteractiveFrontend::FeedKeys(platform::Machine& machine) {
 }
 
 void InteractiveFrontend::WaitForKey(platform::Machine& machine) {
+  session_.FlushPrinter();
   FeedKeys(machine);
   while (machine.keyboard().Empty()) {
     ShowIfChanged(machine);
@@ -48,6 +49,7 @@ void InteractiveFrontend::WaitForKey(platform::Machine& machine) {
 }
 
 void InteractiveFrontend::KeyTested(platform::Machine& machine) {
+  session_.FlushPrinter();
   const auto now = std::chrono::steady_clock::now();
   if (queued_.empty() && now - lastTest_ < kTestInterval) return;
   lastTest_ = now;
@@ -59,6 +61,7 @@ void InteractiveFrontend::KeyTested(platform::Machine& machine) {
 void InteractiveFrontend::Delay(platform::Machine& machine, int milliseconds) {
   using Clock = std::chrono::steady_clock;
   const Clock::time_point end = Clock::now() + std::chrono::milliseconds(milliseconds);
+  session_.FlushPrinter();
   ShowIfChanged(machine);
   for (;;) {
     const auto left = std::chrono::ceil<std::chrono::milliseconds>(end - Clock::now()).count();

@@ -41,6 +41,10 @@ bool Session::PrinterWrite(const uint8_t* data, std::size_t size) {
   return true;
 }
 
+void Session::FlushPrinter() {
+  if (!printer_->Flush()) outputFailed_ = true;
+}
+
 void Session::WriteScreenshot(const platform::Machine& machine, const std::string& path) {
   std::string error;
   if (!host::WriteScreenshot(machine, path, imageShape_, &error)) {

@@ -25,6 +25,8 @@ class Session {
 
   // The bytes of device PRN; counted when the sink took them.
   bool PrinterWrite(const uint8_t* data, std::size_t size);
+  // Where the program waits or looks for a key: the printer's bytes go out.
+  void FlushPrinter();
   int64_t printerBytes() const { return printerBytes_; }
 
   // The shape of every picture of the screen the run writes.

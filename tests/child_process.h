@@ -50,6 +50,10 @@ std::optional<std::string> RunTool(const std::vector<std::string>& args,
 // True when the program is found on PATH.
 bool OnPath(const std::string& program);
 
+// Starts a virtual X server (Xvfb) and waits until it takes clients; its
+// display (":N") in *display.
+bool StartXvfb(Child* xvfb, std::string* display);
+
 // Polls condition every 50 ms until it holds or the time is up.
 bool WaitUntil(int timeoutMilliseconds, const std::function<bool()>& condition);
 

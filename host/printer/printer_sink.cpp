@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <utility>
+#include <vector>
 
 #include "host/cli/path_names.h"
 #include "host/cli/printable_text.h"
@@ -22,41 +23,54 @@ class DiscardingPrinter : public PrinterSink {
   bool Write(const uint8_t*, std::size_t) override { return true; }
 };
 
-// Raw bytes to a descriptor, each write at once, as a device would take
-// them.
+// Raw bytes to a descriptor, as a device takes them: gathered while the
+// program sends them (byte by byte, mostly) and written where it waits or
+// looks for a key, between the bands of a printout.
 class StreamPrinter : public PrinterSink {
  public:
   StreamPrinter(int fd, std::string name, std::ostream& err)
       : fd_(fd), name_(std::move(name)), err_(err) {}
-  ~StreamPrinter() override { ::close(fd_); }
+  ~StreamPrinter() override {
+    Flush();
+    ::close(fd_);
+  }
   bool Write(const uint8_t* data, std::size_t size) override {
-    while (size > 0) {
+    if (failed_) return false;
+    gathered_.insert(gathered_.end(), data, data + size);
+    return gathered_.size() < kGathered || Flush();
+  }
+  bool Flush() override {
+    const uint8_t* data = gathered_.data();
+    std::size_t size = gathered_.size();
+    while (size > 0 && !failed_) {
       const ssize_t n = ::write(fd_, data, size);
       if (n < 0 && errno == EINTR) continue;
       if (n <= 0) {
         if (n == 0) errno = EIO;
-        return Failed();
+        Fail();
+        break;
       }
       data += n;
       size -= static_cast<std::size_t>(n);
     }
-    return true;
+    gathered_.clear();
+    return !failed_;
   }
-  bool Finish() override { return !failed_; }
+  bool Finish() override { return Flush(); }
 
  private:
-  bool Failed() {
-    if (!failed_) {
-      const char* reason = std::strerror(errno);
-      err_ << "kurvo: cannot write to the printer file " << name_ << ": " << reason << "\n";
-    }
+  static constexpr std::size_t kGathered = 4096;
+
+  void Fail() {
+    const char* reason = std::strerror(errno);
+    err_ << "kurvo: cannot write to the printer file " << name_ << ": " << reason << "\n";
     failed_ = true;
-    return false;
   }
 
   int fd_;
   std::string name_;  // as a message shows it
   std::ostream& err_;
+  std::vector<uint8_t> gathered_;
   bool failed_ = false;
 };
 
