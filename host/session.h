@@ -52,6 +52,9 @@ class Session {
   // The end of the run: finishes the printer output.
   void Finish();
 
+  // Something the run was to do could not be done (the window's display
+  // was lost): the run ends with status 1, as when an output failed.
+  void MarkFailed() { outputFailed_ = true; }
   bool outputFailed() const { return outputFailed_; }
   std::ostream& err() { return err_; }
 

@@ -27,5 +27,5 @@ set(KURVO_HOST_FRONTEND_SOURCES
   terminal/terminal_frontend.cpp terminal/terminal_keys.cpp terminal/terminal_layout.cpp
   terminal/terminal_mode.cpp terminal/terminal_query.cpp terminal/terminal_render.cpp
   terminal/terminal_sixel.cpp
-  window/sdl_keys.cpp window/sdl_library.cpp window/window_frontend.cpp
+  window/ending_signals.cpp window/sdl_keys.cpp window/sdl_library.cpp window/window_frontend.cpp
   window/x11_window_loss.cpp)

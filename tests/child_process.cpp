@@ -92,6 +92,7 @@ int Child::Wait(int timeoutMilliseconds) {
     if (done == pid_) {
       pid_ = -1;
       if (WIFEXITED(status)) return WEXITSTATUS(status);
+      signal_ = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
       return -2;
     }
     if (done < 0 && errno != EINTR) {

@@ -1,5 +1,6 @@
 #include "host/window/window_frontend.h"
 
+#include <poll.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -8,6 +9,7 @@
 #include "host/files/held_signals.h"
 #include "host/files/numbered_file.h"
 #include "host/pictures/screenshot.h"
+#include "host/window/ending_signals.h"
 #include "host/window/sdl_keys.h"
 #include "host/window/x11_window_loss.h"
 #include "platform/exit.h"
@@ -53,6 +55,9 @@ std::unique_ptr<WindowFrontend> WindowFrontend::Open(Session& session, const std
   }
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
   SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+  // The signals are kurvo's (ending_signals.h), not SDL's quit events.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  CatchEndingSignals();
   PrepareX11WindowWatch();
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     *error = SDL_GetError();
@@ -101,16 +106,28 @@ std::unique_ptr<WindowFrontend> WindowFrontend::Open(Session& session, const std
   return frontend;
 }
 
-WindowFrontend::~WindowFrontend() { Close(); }
+// Gone when the run's outputs are written: a signal that ended the run now
+// ends the process.
+WindowFrontend::~WindowFrontend() {
+  Close();
+  EndByCaughtSignal();
+  ReleaseEndingSignals();
+}
 
 void WindowFrontend::Close() {
-  if (texture_ != nullptr) SDL_DestroyTexture(texture_);
-  if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
-  if (window_ != nullptr) SDL_DestroyWindow(window_);
+  // A window another client destroyed, or one whose connection is gone, is
+  // left to the end of the process: SDL would wait without end for the
+  // display to confirm that it is hidden (with a window manager running).
+  abandoned_ = abandoned_ || X11WindowLost();
+  if (!abandoned_) {
+    if (texture_ != nullptr) SDL_DestroyTexture(texture_);
+    if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
+    if (window_ != nullptr) SDL_DestroyWindow(window_);
+    if (SDL_WasInit(SDL_INIT_VIDEO) != 0) SDL_Quit();
+  }
   texture_ = nullptr;
   renderer_ = nullptr;
   window_ = nullptr;
-  if (SDL_WasInit(SDL_INIT_VIDEO) != 0) SDL_Quit();
   StopWatchingX11Window();
 }
 
@@ -226,17 +243,13 @@ bool WindowFrontend::Handle(platform::Machine& machine, const SDL_Event& event) 
 }
 
 void WindowFrontend::PumpEvents(platform::Machine& machine, int timeoutMilliseconds) {
-  StopIfWindowLost();
+  StopIfEnded();
   SDL_Event event;
-  int got = 0;
-  if (timeoutMilliseconds < 0) {
-    // Only a lost display makes the endless wait fail.
-    if (SDL_WaitEvent(&event) == 0) platform::StopMachine(platform::StopReason::kHostClosed, 0);
-    got = 1;
-  } else if (timeoutMilliseconds == 0) {
+  int got = SDL_PollEvent(&event);
+  if (got == 0 && timeoutMilliseconds != 0) {
+    WaitForEvents(timeoutMilliseconds);
+    StopIfEnded();
     got = SDL_PollEvent(&event);
-  } else {
-    got = SDL_WaitEventTimeout(&event, timeoutMilliseconds);
   }
   // What comes after a key waits for the program to take the key: F12
   // pressed after Alt-P shows the plot, not the screen before it.
@@ -244,12 +257,36 @@ void WindowFrontend::PumpEvents(platform::Machine& machine, int timeoutMilliseco
     while (SDL_PollEvent(&event) != 0 && !Handle(machine, event)) {
     }
   }
-  StopIfWindowLost();
+  StopIfEnded();
 }
 
-void WindowFrontend::StopIfWindowLost() {
-  // Destroyed by another client: over as if closed.
-  if (X11WindowLost()) platform::StopMachine(platform::StopReason::kHostClosed, 0);
+void WindowFrontend::WaitForEvents(int timeoutMilliseconds) {
+  const int display = X11ConnectionDescriptor();
+  const int signals = EndingSignalDescriptor();
+  if (display >= 0) {
+    // SDL has read everything the display sent (its queue is empty), so
+    // what the display sends next wakes the wait, as it wakes SDL's own.
+    pollfd ready[2] = {{display, POLLIN, 0}, {signals, POLLIN, 0}};
+    ::poll(ready, signals >= 0 ? 2 : 1, timeoutMilliseconds);
+    return;
+  }
+  // Another video driver: SDL waits, a tenth of a second at a time, so
+  // that a signal is seen soon.
+  constexpr int kSlice = 100;
+  SDL_WaitEventTimeout(nullptr,
+                       timeoutMilliseconds < 0 ? kSlice : std::min(timeoutMilliseconds, kSlice));
+}
+
+void WindowFrontend::StopIfEnded() {
+  if (X11ConnectionLost()) {
+    session_.err() << "kurvo: the connection to the display was lost\n";
+    session_.MarkFailed();
+    platform::StopMachine(platform::StopReason::kHostClosed, 0);
+  }
+  // Destroyed by another client, or a signal: over as if closed.
+  if (X11WindowLost() || CaughtEndingSignal() != 0) {
+    platform::StopMachine(platform::StopReason::kHostClosed, 0);
+  }
 }
 
 }  // namespace host

@@ -1,7 +1,10 @@
 // The window frontend (SDL2): the adapter's picture scaled to the window
 // in the display's 4:3 shape with crisp pixels, the person's keys as the
 // BIOS gives them, F11 for full screen, F12 for a screenshot in the
-// current folder. Closing the window ends the run (exit code 0).
+// current folder. Closing the window ends the run (exit code 0), and so
+// does another client destroying it; a lost connection to the display ends
+// it with exit code 1; INT, TERM and HUP end it as a close does, and then
+// the process by that signal (host/window/ending_signals.h).
 #pragma once
 
 #include <SDL.h>
@@ -35,7 +38,12 @@ class WindowFrontend : public InteractiveFrontend {
   // The texture again, into the 4:3 box that fits the window.
   void Draw();
   void SaveScreenshot(platform::Machine& machine);
-  void StopIfWindowLost();
+  // Sleeps until the display has something for SDL, a signal came, or the
+  // time is up (-1: no limit).
+  void WaitForEvents(int timeoutMilliseconds);
+  // Stops the machine when the window or its display is gone, or a signal
+  // came.
+  void StopIfEnded();
   void Close();
 
   SDL_Window* window_ = nullptr;
@@ -47,6 +55,7 @@ class WindowFrontend : public InteractiveFrontend {
   // input the desktop makes of it is not typed again.
   bool swallowText_ = false;
   bool fullscreen_ = false;
+  bool abandoned_ = false;  // SDL is left as it is (see Close)
 };
 
 }  // namespace host
