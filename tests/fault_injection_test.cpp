@@ -63,6 +63,7 @@ struct Outcome {
   std::string file;  // the output file, or "<none>"
   std::string secondName;
   bool temporaryLeft = false;
+  std::string unavailable;  // why the run could not be made (no terminal)
 };
 
 // The portfolio: matches in a run of three and on their own.
@@ -133,10 +134,10 @@ class FaultRuns {
     for (std::size_t at; (at = outcome.err.find(dir.path())) != std::string::npos;) {
       outcome.err.replace(at, dir.path().size(), "DIR");
     }
-    const std::string name = scenario_.output == Output::kNumberedFile ? dir.File(scenario_.file)
-                                                                       : file;
-    outcome.file = !name.empty() && host_testing::FileExists(name) ? host_testing::ReadFile(name)
-                                                                   : "<none>";
+    const std::string name =
+        scenario_.output == Output::kNumberedFile ? dir.File(scenario_.file) : file;
+    outcome.file =
+        !name.empty() && host_testing::FileExists(name) ? host_testing::ReadFile(name) : "<none>";
     if (scenario_.output == Output::kLinkedFile) {
       outcome.secondName = host_testing::ReadFile(dir.File("second-name"));
     }
@@ -199,9 +200,9 @@ class FaultRuns {
     PtyTerminal terminal;
     std::vector<std::string> all = env;
     all.push_back("KURVO_FAULT_SPARE=0,1,2");
-    if (!terminal.Start(scenario_.args, dir.path(), "xterm", PtySize{}, all,
-                        dir.File("err.txt"))) {
+    if (!terminal.Start(scenario_.args, dir.path(), "xterm", PtySize{}, all, dir.File("err.txt"))) {
       ::close(watch);
+      outcome->unavailable = "no pseudo-terminal to run kurvo in";
       return;
     }
     terminal.Type("\r\x1bo");
@@ -337,8 +338,8 @@ std::string Judge(const Scenario& scenario, const Outcome& clean, const Outcome&
   const int failed = scenario.program == Program::kKurvoInAWindow ? 0 : 1;
   if (run.exitCode != failed) return "exit " + std::to_string(run.exitCode) + ": " + run.err;
   std::string err = run.err;
-  if (scenario.program == Program::kKurvoInAWindow || scenario.program ==
-      Program::kKurvoInATerminal) {
+  if (scenario.program == Program::kKurvoInAWindow ||
+      scenario.program == Program::kKurvoInATerminal) {
     // Only the message of the failure, in place of the one of the file.
     if (err.find("kurvo: cannot save ") == std::string::npos) return "no message: " + err;
     return "";
@@ -354,33 +355,49 @@ std::string Judge(const Scenario& scenario, const Outcome& clean, const Outcome&
 }
 
 const Scenario kScenarios[] = {
-    {"--screenshot", Program::kKurvo, {"--keys", "Enter", "--screenshot", "s.png"}, "s.png",
+    {"--screenshot",
+     Program::kKurvo,
+     {"--keys", "Enter", "--screenshot", "s.png"},
+     "s.png",
      Output::kFile},
-    {"--screenshot -", Program::kKurvo, {"--keys", "Enter", "--screenshot", "-"}, "",
+    {"--screenshot -",
+     Program::kKurvo,
+     {"--keys", "Enter", "--screenshot", "-"},
+     "",
      Output::kStandardOutput},
     {"--dump", Program::kKurvo, {"--keys", "Enter", "--dump", "d.json"}, "d.json", Output::kFile},
-    {"--dump over a second name", Program::kKurvo, {"--keys", "Enter", "--dump", "d.json"},
-     "d.json", Output::kLinkedFile},
-    {"--dump -", Program::kKurvo, {"--keys", "Enter", "--dump", "-"}, "",
-     Output::kStandardOutput},
+    {"--dump over a second name",
+     Program::kKurvo,
+     {"--keys", "Enter", "--dump", "d.json"},
+     "d.json",
+     Output::kLinkedFile},
+    {"--dump -", Program::kKurvo, {"--keys", "Enter", "--dump", "-"}, "", Output::kStandardOutput},
     {"--plot -o", Program::kKurvo, {"--plot", "x", "-o", "p.png"}, "p.png", Output::kFile},
     {"--record",
      Program::kKurvo,
      {"--keys", "Enter Alt-F \"x\" Enter Alt-P", "--record", "r.apng"},
      "r.apng",
      Output::kFile},
-    {"--printer FILE.png", Program::kKurvo, {"--keys", "Enter Alt-O", "--printer", "page.png"},
-     "page.png", Output::kFile},
-    {"--printer raw file", Program::kKurvo, {"--keys", "Enter Alt-O", "--printer", "raw.prn"},
-     "raw.prn", Output::kAppended},
+    {"--printer FILE.png",
+     Program::kKurvo,
+     {"--keys", "Enter Alt-O", "--printer", "page.png"},
+     "page.png",
+     Output::kFile},
+    {"--printer raw file",
+     Program::kKurvo,
+     {"--keys", "Enter Alt-O", "--printer", "raw.prn"},
+     "raw.prn",
+     Output::kAppended},
     {"snap:", Program::kKurvo, {"--keys", "Enter snap:s.png"}, "s.png", Output::kFile},
     {"dump:", Program::kKurvo, {"--keys", "Enter dump:d.json"}, "d.json", Output::kFile},
     {"tikrfix with the lease", Program::kTikrfix, {}, "P.DAT", Output::kPortfolio, true},
     {"tikrfix without the lease", Program::kTikrfix, {}, "P.DAT", Output::kPortfolio, false},
-    {"Alt-O in a terminal", Program::kKurvoInATerminal, {"--terminal-graphics", "blocks"},
-     "kurvo-print-1.png", Output::kNumberedFile},
-    {"F12 in a window", Program::kKurvoInAWindow, {}, "kurvo-screen-1.png",
+    {"Alt-O in a terminal",
+     Program::kKurvoInATerminal,
+     {"--terminal-graphics", "blocks"},
+     "kurvo-print-1.png",
      Output::kNumberedFile},
+    {"F12 in a window", Program::kKurvoInAWindow, {}, "kurvo-screen-1.png", Output::kNumberedFile},
 };
 
 class FaultInjectionTest : public ::testing::Test {
@@ -425,6 +442,10 @@ TEST_F(FaultInjectionTest, EveryOutputSurvivesEachFailedCall) {
     }
     std::string counted;
     const Outcome clean = runs.Run({}, &counted);
+    if (!clean.unavailable.empty()) {
+      std::cout << "[  NOTE    ] " << scenario.what << " left out: " << clean.unavailable << "\n";
+      continue;
+    }
     const int calls = std::atoi(counted.c_str());
     ASSERT_GT(calls, 0) << scenario.what << ": no call counted (" << clean.err << ")";
     ASSERT_EQ(Judge(scenario, clean, clean), "") << scenario.what;
@@ -432,14 +453,13 @@ TEST_F(FaultInjectionTest, EveryOutputSurvivesEachFailedCall) {
     std::cout << "[  NOTE    ] " << scenario.what << ": " << calls << " calls\n";
     for (int at = 1; at <= calls; ++at) {
       for (const Fault& fault : faults) {
-        const Outcome run = runs.Run(
-            {"KURVO_FAULT_AT=" + std::to_string(at), "KURVO_FAULT_ERRNO=" +
-                                                         std::to_string(fault.number),
-             scenario.program == Program::kTikrfix ? "KURVO_FAULT_SPARE=0,1,2"
-                                                   : "KURVO_FAULT_SPARE=2"});
-        EXPECT_EQ(Judge(scenario, clean, run), "")
-            << scenario.what << ", call " << at << " of " << calls << " failing with "
-            << fault.name;
+        const Outcome run =
+            runs.Run({"KURVO_FAULT_AT=" + std::to_string(at),
+                      "KURVO_FAULT_ERRNO=" + std::to_string(fault.number),
+                      scenario.program == Program::kTikrfix ? "KURVO_FAULT_SPARE=0,1,2"
+                                                            : "KURVO_FAULT_SPARE=2"});
+        EXPECT_EQ(Judge(scenario, clean, run), "") << scenario.what << ", call " << at << " of "
+                                                   << calls << " failing with " << fault.name;
         ++tried;
       }
     }
@@ -461,12 +481,11 @@ TEST_F(FaultInjectionTest, ASignalDuringAWriteLeavesNoTemporaryFile) {
     ASSERT_GT(calls, 0) << scenario.what;
     for (int signal : {SIGINT, SIGTERM}) {
       for (int at = 1; at <= calls; ++at) {
-        const Outcome run = runs.Run({"KURVO_FAULT_AT=" + std::to_string(at),
-                                      "KURVO_FAULT_SIGNAL=" + std::to_string(signal),
-                                      "KURVO_FAULT_SPARE=2"});
+        const Outcome run =
+            runs.Run({"KURVO_FAULT_AT=" + std::to_string(at),
+                      "KURVO_FAULT_SIGNAL=" + std::to_string(signal), "KURVO_FAULT_SPARE=2"});
         const std::string where = std::string(scenario.what) + ", " + ::strsignal(signal) +
-                                  " in call " + std::to_string(at) + " of " +
-                                  std::to_string(calls);
+                                  " in call " + std::to_string(at) + " of " + std::to_string(calls);
         EXPECT_EQ(run.signal, signal) << where << ": exit " << run.exitCode << " " << run.err;
         EXPECT_FALSE(run.temporaryLeft) << where;
         EXPECT_TRUE(run.file == kOld || run.file == clean.file) << where;

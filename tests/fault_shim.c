@@ -20,8 +20,8 @@
 #define _GNU_SOURCE
 #include <dlfcn.h>
 #include <errno.h>
-#include <link.h>
 #include <fcntl.h>
+#include <link.h>
 #include <signal.h>
 #include <stdint.h>
 #include <stdio.h>
@@ -108,8 +108,8 @@ static int Fails(int fd, const void* caller) {
 }
 
 /* The next definition of the call: the C library's (or a sanitizer's). */
-#define NEXT(name, real) \
-  __typeof__(&name) real;  \
+#define NEXT(name, real)  \
+  __typeof__(&name) real; \
   *(void**)(&real) = dlsym(RTLD_NEXT, #name)
 #define CALLER __builtin_return_address(0)
 

@@ -22,8 +22,8 @@ struct KurvoLaunch {
   std::vector<std::string> args;
   std::string workDir;
   int descriptors[3] = {kCaptured, kCaptured, kCaptured};
-  std::string binary;  // empty: the built kurvo
-  int uid = -1;        // a user to run as (the test runs as root), or -1
+  std::string binary;            // empty: the built kurvo
+  int uid = -1;                  // a user to run as (the test runs as root), or -1
   std::vector<std::string> env;  // NAME=VALUE, added to the test's own
 };
 ProcessResult LaunchKurvo(const KurvoLaunch& launch);

@@ -30,8 +30,8 @@ class PtyTerminal {
   // env (NAME=VALUE) added; the error stream into errPath when one is
   // given, else the terminal.
   bool Start(const std::vector<std::string>& args, const std::string& workDir,
-             const std::string& term, const PtySize& size,
-             const std::vector<std::string>& env = {}, const std::string& errPath = "");
+             const std::string& term, const PtySize& size, const std::vector<std::string>& env = {},
+             const std::string& errPath = "");
   void Type(const std::string& bytes);
   // Reads until condition holds for what kurvo wrote so far, or the time is
   // up (false then).

@@ -51,19 +51,22 @@ class WindowEndingTest : public ::testing::Test {
     setup.stderrPath = dir_.File("err.txt");
     ASSERT_TRUE(kurvo_.Start(setup));
     bool ended = false;
-    ASSERT_TRUE(WaitUntil(60000, [&] {
-      ended = kurvo_.Wait(0) != -1;
-      if (ended) return true;
-      std::istringstream found(
-          RunTool({"xdotool", "search", "--name", "^kurvo - "}, {"DISPLAY=" + display_})
-              .value_or(""));
-      std::string window;
-      while (std::getline(found, window)) {
-        if (WindowShowsPicture(display_, std::stoul(window))) window_ = window;
-      }
-      return !window_.empty();
-    })) << "no kurvo window: "
-        << Err();
+    ASSERT_TRUE(WaitUntil(60000,
+                          [&] {
+                            ended = kurvo_.Wait(0) != -1;
+                            if (ended) return true;
+                            std::istringstream found(
+                                RunTool({"xdotool", "search", "--name", "^kurvo - "},
+                                        {"DISPLAY=" + display_})
+                                    .value_or(""));
+                            std::string window;
+                            while (std::getline(found, window)) {
+                              if (WindowShowsPicture(display_, std::stoul(window)))
+                                window_ = window;
+                            }
+                            return !window_.empty();
+                          }))
+        << "no kurvo window: " << Err();
     ASSERT_FALSE(ended) << "kurvo ended: " << Err();
   }
 
@@ -127,8 +130,8 @@ TEST_F(WindowEndingTest, SignalsEndAWindowRunWhateverTheDisplayDoes) {
   const Case cases[] = {{SIGTERM, false}, {SIGINT, false}, {SIGHUP, false},
                         {SIGTERM, true},  {SIGINT, true},  {SIGHUP, true}};
   for (const Case& c : cases) {
-    const std::string what = std::string(::strsignal(c.signal)) +
-                             (c.serverGrabbed ? ", the server grabbed" : "");
+    const std::string what =
+        std::string(::strsignal(c.signal)) + (c.serverGrabbed ? ", the server grabbed" : "");
     std::filesystem::remove(dir_.File("end.json"));
     window_.clear();
     ASSERT_NO_FATAL_FAILURE(StartKurvo());

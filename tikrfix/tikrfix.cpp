@@ -291,19 +291,18 @@ bool ChangeRecords(int64_t records) {
     CheckConsoleBreak();
     if (!NoOtherWriter(first)) return written;
     const bool leased = portfolioFile.Leased();
-    if (leased && !SizeStays(records, first)) return written;
+    bool sizeLooked = false;  // in this block, with the lease
     // The symbol fields compared in place, a word each.
     uint8_t* const end = block + count * kRecordSize;
     for (uint8_t* record = block; record != end; record += kRecordSize) {
       if (!Matches(record, key)) continue;
       const int64_t number = first + (record - block) / kRecordSize;
+      if ((!leased || !sizeLooked) && !SizeStays(records, number)) return written;
+      sizeLooked = true;
       int64_t run = 1;
-      if (leased) {
-        while (record + run * kRecordSize != end && Matches(record + run * kRecordSize, key)) {
-          ++run;
-        }
-      } else if (!SizeStays(records, number)) {
-        return written;
+      while (leased && record + run * kRecordSize != end &&
+             Matches(record + run * kRecordSize, key)) {
+        ++run;
       }
       if (!ChangeRun(number, record, run, &written)) return written;
       record += (run - 1) * kRecordSize;

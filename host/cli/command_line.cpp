@@ -117,7 +117,8 @@ bool SetKeysFile(Reading& reading, const std::string& value, std::string*) {
 // under another kind's name. "-" is standard output.
 bool SetScreenshot(Reading& reading, const std::string& value, std::string* error) {
   if (value != "-" && !HasPngSuffix(value)) {
-    *error = "--screenshot: '" + PrintableExcerpt(value) + "' does not end in .png (screenshots are PNG files)";
+    *error = "--screenshot: '" + PrintableExcerpt(value) +
+             "' does not end in .png (screenshots are PNG files)";
     return false;
   }
   reading.parsed.screenshot = value;
@@ -190,7 +191,8 @@ bool SetTerminalGraphics(Reading& reading, const std::string& value, std::string
   } else if (value == "blocks") {
     reading.parsed.terminalGraphics = TerminalGraphics::kBlocks;
   } else {
-    *error = "--terminal-graphics: '" + PrintableExcerpt(value) + "' is not sixel, braille or blocks";
+    *error =
+        "--terminal-graphics: '" + PrintableExcerpt(value) + "' is not sixel, braille or blocks";
     return false;
   }
   return true;
@@ -203,7 +205,8 @@ bool AddPlot(Reading& reading, const std::string& value, std::string*) {
 
 bool SetOutput(Reading& reading, const std::string& value, std::string* error) {
   if (value != "-" && !HasPngSuffix(value)) {
-    *error = "--output: '" + PrintableExcerpt(value) + "' does not end in .png (the screen goes out as a PNG file)";
+    *error = "--output: '" + PrintableExcerpt(value) +
+             "' does not end in .png (the screen goes out as a PNG file)";
     return false;
   }
   reading.parsed.output = value;
@@ -225,7 +228,8 @@ bool SetAspect(Reading& reading, const std::string&, std::string*) {
 
 bool SetRecord(Reading& reading, const std::string& value, std::string* error) {
   if (value != "-" && !HasSuffixIgnoringCase(value, ".apng") && !HasPngSuffix(value)) {
-    *error = "--record: '" + PrintableExcerpt(value) + "' does not end in .apng or .png (an animated PNG)";
+    *error = "--record: '" + PrintableExcerpt(value) +
+             "' does not end in .apng or .png (an animated PNG)";
     return false;
   }
   reading.parsed.record = value;

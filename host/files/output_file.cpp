@@ -76,6 +76,16 @@ bool WriteAllAt(int fd, const char* data, std::size_t size, off_t offset) {
   return true;
 }
 
+// A call the system may interrupt before it did anything, made again then.
+template <typename Call>
+int Uninterrupted(Call call) {
+  int result;
+  do {
+    result = call();
+  } while (result != 0 && errno == EINTR);
+  return result;
+}
+
 // The close of a descriptor written to; an interrupted close has closed it
 // all the same, with the bytes written.
 bool CloseWritten(int fd) { return ::close(fd) == 0 || errno == EINTR; }
@@ -171,11 +181,8 @@ class Replacement {
       Remove();
       return Outcome::kFailed;
     }
-    int renamed;
-    do {
-      renamed = ::renameat(folder_, temporary_.c_str(), folder_, name_.c_str());
-    } while (renamed != 0 && errno == EINTR);
-    if (renamed != 0) {
+    if (Uninterrupted(
+            [&] { return ::renameat(folder_, temporary_.c_str(), folder_, name_.c_str()); }) != 0) {
       *error = errno;
       Remove();
       // A folder that keeps others' files (the sticky bit) lets the file
@@ -236,20 +243,24 @@ bool WriteInPlace(int folder, const std::string& name, const char* data, std::si
     return Fail(error, readErrno);
   }
 #if !defined(__EMSCRIPTEN__)
-  if (size > 0 && ::fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(size)) != 0 &&
+  if (size > 0 && Uninterrupted([&] {
+                    return ::fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(size));
+                  }) != 0 &&
       errno != EOPNOTSUPP && errno != ENOSYS) {
     const int reserveErrno = errno;
     ::close(fd);
     return Fail(error, reserveErrno);
   }
 #endif
-  const bool written = WriteAllAt(fd, data, size, 0) &&
-                       (static_cast<off_t>(size) >= info.st_size ||
-                        ::ftruncate(fd, static_cast<off_t>(size)) == 0);
+  const auto cutTo = [&](off_t length) {
+    return Uninterrupted([&] { return ::ftruncate(fd, length); }) == 0;
+  };
+  const bool written = WriteAllAt(fd, data, size, 0) && (static_cast<off_t>(size) >= info.st_size ||
+                                                         cutTo(static_cast<off_t>(size)));
   const int writeErrno = errno;
   if (!written) {
-    const bool putBack = readable && WriteAllAt(fd, old.data(), old.size(), 0) &&
-                         ::ftruncate(fd, info.st_size) == 0;
+    const bool putBack =
+        readable && WriteAllAt(fd, old.data(), old.size(), 0) && cutTo(info.st_size);
     ::close(fd);
     Fail(error, writeErrno);
     if (!putBack) *error += "; the file may hold part of the new bytes";
@@ -348,8 +359,7 @@ bool OutputFile::CommitFile(std::string* error) {
   int replaceErrno = 0;
   if (replace) {
     Replacement replacement(folder, name);
-    outcome =
-        replacement.Write(memory_, memorySize_, old, exists ? &info : nullptr, &replaceErrno);
+    outcome = replacement.Write(memory_, memorySize_, old, exists ? &info : nullptr, &replaceErrno);
   }
   if (old >= 0) ::close(old);
   switch (outcome) {

@@ -179,7 +179,6 @@ TEST_F(OutputFileTest, CommitReportsTheReason) {
   EXPECT_EQ(error, "File too large");
 }
 
-
 // A name that stands for one of the process's descriptors is written
 // through it, at its offset: a file opened for appending keeps what it
 // held, and one shared with others gets the bytes where they stand, as a

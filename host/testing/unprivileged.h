@@ -12,7 +12,6 @@ namespace host_testing {
 // returned, from 0 to 255. -1 with the reason in *skip when there is no
 // such user, or when nobody cannot reach `folder` (a folder above it open
 // to its owner only).
-int RunUnprivileged(const std::string& folder, const std::function<int()>& body,
-                    std::string* skip);
+int RunUnprivileged(const std::string& folder, const std::function<int()>& body, std::string* skip);
 
 }  // namespace host_testing
