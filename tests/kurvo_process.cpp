@@ -48,7 +48,14 @@ ProcessResult LaunchKurvo(const KurvoLaunch& launch) {
   std::vector<std::string> argvStrings = {launch.binary.empty() ? KURVO_BINARY : launch.binary};
   argvStrings.insert(argvStrings.end(), launch.args.begin(), launch.args.end());
   std::vector<char*> argv = Pointers(argvStrings);
-  std::vector<std::string> envStrings = HeadlessEnvironment();
+  std::vector<std::string> envStrings;
+  // The launch's own variables in place of the test's of the same names.
+  for (const std::string& variable : HeadlessEnvironment()) {
+    const std::string name = variable.substr(0, variable.find('=') + 1);
+    bool replaced = false;
+    for (const std::string& own : launch.env) replaced = replaced || own.starts_with(name);
+    if (!replaced) envStrings.push_back(variable);
+  }
   envStrings.insert(envStrings.end(), launch.env.begin(), launch.env.end());
   std::vector<char*> env = Pointers(envStrings);
 

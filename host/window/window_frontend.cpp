@@ -118,10 +118,12 @@ void WindowFrontend::Close() {
   // A window another client destroyed, or one whose connection is gone, is
   // left to the end of the process: SDL would wait without end for the
   // display to confirm that it is hidden (with a window manager running).
+  // The renderer goes all the same: the GL driver's threads would draw on
+  // into memory the end of the process takes away.
   abandoned_ = abandoned_ || X11WindowLost();
+  if (texture_ != nullptr) SDL_DestroyTexture(texture_);
+  if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
   if (!abandoned_) {
-    if (texture_ != nullptr) SDL_DestroyTexture(texture_);
-    if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
     if (window_ != nullptr) SDL_DestroyWindow(window_);
     if (SDL_WasInit(SDL_INIT_VIDEO) != 0) SDL_Quit();
   }
@@ -138,6 +140,10 @@ void WindowFrontend::Finish(platform::Machine& machine, const platform::MachineS
 }
 
 void WindowFrontend::Show(platform::Machine& machine) {
+  // Drawing in a window that is gone makes the GL driver draw into memory
+  // that went with it.
+  NoteQueuedX11Events();
+  if (X11WindowLost()) return;
   platform::Picture picture = platform::ScanOut(machine);
   if (picture.width <= 0 || picture.height <= 0) return;
   if (texture_ == nullptr || picture.width != textureWidth_ || picture.height != textureHeight_) {
@@ -153,6 +159,8 @@ void WindowFrontend::Show(platform::Machine& machine) {
 }
 
 void WindowFrontend::Draw() {
+  NoteQueuedX11Events();
+  if (X11WindowLost()) return;
   int width = 0;
   int height = 0;
   if (SDL_GetRendererOutputSize(renderer_, &width, &height) != 0) return;

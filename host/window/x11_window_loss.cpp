@@ -120,6 +120,13 @@ void NoteX11Event(const SDL_Event& event) {
   if (x.type == DestroyNotify && x.xdestroywindow.window == window) windowLost = true;
 }
 
+void NoteQueuedX11Events() {
+  if (watchedWindow.load() == 0) return;
+  SDL_Event queued[64];
+  const int count = SDL_PeepEvents(queued, 64, SDL_PEEKEVENT, SDL_SYSWMEVENT, SDL_SYSWMEVENT);
+  for (int i = 0; i < count; ++i) NoteX11Event(queued[i]);
+}
+
 bool X11WindowLost() { return watchedWindow.load() != 0 && windowLost.load(); }
 
 bool X11ConnectionLost() { return watchedWindow.load() != 0 && connectionLost.load(); }

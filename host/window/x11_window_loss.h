@@ -26,6 +26,10 @@ void StopWatchingX11Window();
 
 // Notes a DestroyNotify of the watched window among SDL's system events.
 void NoteX11Event(const SDL_Event& event);
+// The same for the system events SDL holds in its queue still, without
+// taking them: a window is not drawn in once it is gone, even when events
+// from before its end (an expose) stand before the one that tells of it.
+void NoteQueuedX11Events();
 // True once the watched window is known to be gone, or its connection.
 bool X11WindowLost();
 bool X11ConnectionLost();
