@@ -37,6 +37,7 @@ void HeadlessFrontend::HandKey(platform::Machine& machine) {
 }
 
 void HeadlessFrontend::WaitForKey(platform::Machine& machine) {
+  session_.FlushPrinter();
   session_.Capture(machine, recordingMilliseconds_);
   FireOutputs(machine);
   if (!KeyNext()) platform::StopMachine(platform::StopReason::kKeysExhausted, 0);
@@ -47,6 +48,7 @@ void HeadlessFrontend::KeyTested(platform::Machine& machine) {
   // The count runs from the previous key on, across any snap: or dump:
   // tokens between; those are reached when the key is.
   ++testsSinceKey_;
+  session_.FlushPrinter();
   session_.Capture(machine, recordingMilliseconds_);
   std::size_t key = next_;
   while (key < script_.steps.size() && script_.steps[key].kind != ScriptStep::Kind::kKey) ++key;
@@ -58,6 +60,7 @@ void HeadlessFrontend::KeyTested(platform::Machine& machine) {
 }
 
 void HeadlessFrontend::Delay(platform::Machine& machine, int milliseconds) {
+  session_.FlushPrinter();
   session_.Capture(machine, recordingMilliseconds_);
   FireOutputs(machine);
   if (milliseconds <= 0) return;
@@ -73,7 +76,7 @@ void HeadlessFrontend::Finish(platform::Machine& machine, const platform::Machin
     if (step.kind == ScriptStep::Kind::kSnapshot || step.kind == ScriptStep::Kind::kDump) {
       session_.err() << "kurvo: the program ended before key script token " << step.token << " ("
                      << (step.kind == ScriptStep::Kind::kSnapshot ? "snap:" : "dump:")
-                     << PrintableText(step.path) << ") was reached\n";
+                     << PrintableExcerpt(step.path) << ") was reached\n";
     }
   }
 }

@@ -63,6 +63,7 @@ void InteractiveFrontend::FeedKeys(platform::Machine& machine) {
 }
 
 void InteractiveFrontend::WaitForKey(platform::Machine& machine) {
+  session_.FlushPrinter();
   if (Scripted()) {
     HandScriptKey(machine);
     return;
@@ -76,6 +77,7 @@ void InteractiveFrontend::WaitForKey(platform::Machine& machine) {
 }
 
 void InteractiveFrontend::KeyTested(platform::Machine& machine) {
+  session_.FlushPrinter();
   if (Scripted()) {
     ++testsSinceScriptKey_;
     const int testsBefore = script_.steps[nextScriptKey_].testsBefore;
@@ -93,6 +95,7 @@ void InteractiveFrontend::KeyTested(platform::Machine& machine) {
 void InteractiveFrontend::Delay(platform::Machine& machine, int milliseconds) {
   using Clock = std::chrono::steady_clock;
   const Clock::time_point end = Clock::now() + std::chrono::milliseconds(milliseconds);
+  session_.FlushPrinter();
   ShowIfChanged(machine);
   for (;;) {
     const auto left = std::chrono::ceil<std::chrono::milliseconds>(end - Clock::now()).count();

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cctype>
+#include <utility>
 
 #include "host/cli/printable_text.h"
 #include "host/printer/interactive_printer.h"
@@ -42,11 +43,16 @@ std::unique_ptr<InteractiveFrontend> StartInteractiveFrontend(Session& session,
       return nullptr;
     }
   }
-  // The terminal shows the screen on standard output, where printer bytes
-  // would only scramble it.
-  if (options.printer && *options.printer == "-") {
-    *error = "--printer - writes to standard output, which shows the screen in a terminal run";
-    return nullptr;
+  // The terminal shows the screen on standard output, where an output's
+  // bytes would only scramble it.
+  for (const auto& [name, value] :
+       {std::pair{"--printer", &options.printer}, std::pair{"--screenshot", &options.screenshot},
+        std::pair{"--dump", &options.dump}, std::pair{"--record", &options.record}}) {
+    if (*value == "-") {
+      *error = std::string(name) +
+               " - writes to standard output, which shows the screen in a terminal run";
+      return nullptr;
+    }
   }
   std::string terminalError;
   std::unique_ptr<TerminalFrontend> terminal =

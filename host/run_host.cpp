@@ -1,5 +1,7 @@
 #include "host/run_host.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -11,6 +13,7 @@
 #include "host/cli/command_line.h"
 #include "host/cli/key_script.h"
 #include "host/cli/printable_text.h"
+#include "host/cli/standard_output.h"
 #include "host/headless_frontend.h"
 #include "host/kurvo_version.h"
 #include "host/session.h"
@@ -31,7 +34,8 @@ int UsageError(std::ostream& err, const std::string& message) {
 }
 
 std::string KeyScriptSource(const std::string& path) {
-  return path == "-" ? "the key script from standard input" : "the key script file " + path;
+  return path == "-" ? "the key script from standard input"
+                     : "the key script file " + PrintableExcerpt(path);
 }
 
 // Reads at most one byte past the longest script, so that an endless file
@@ -100,7 +104,7 @@ int CheckPlotFormulas(const Options& options, const ProgramEntry& program, std::
     kurvo::FormulaCheck check;
     platform::RunProgram([&] { check = program.checkFormula(formula); });
     if (!check.compiles) {
-      err << "kurvo: --plot " << PrintableText("'" + formula + "'")
+      err << "kurvo: --plot '" << PrintableExcerpt(formula) << "'"
           << " does not compile: it stops at position " << check.position << "\n";
       const bool plain =
           std::all_of(formula.begin(), formula.end(), [](char c) { return c >= ' ' && c <= '~'; });
@@ -157,6 +161,12 @@ bool KeysOnly(const KeyScript& script, std::string* error) {
   return true;
 }
 
+// Standard output takes one output, and no picture when it is a terminal.
+bool CheckStandardOutput(const Options& options, const KeyScript& script, std::string* error) {
+  return CheckOneStandardOutputWriter(options, script, error) &&
+         CheckNoPictureToTerminal(options, script, ::isatty(STDOUT_FILENO) == 1, error);
+}
+
 int RunVirtualPc(const Options& options, const ProgramEntry& program, std::ostream& err) {
   // First the machine: the program checks the formulas of --plot on it,
   // leaving it as it was.
@@ -174,6 +184,7 @@ int RunVirtualPc(const Options& options, const ProgramEntry& program, std::ostre
   const bool interactive = !scripted || typedAhead;
   if (scripted && !LoadKeyScript(options, &script, &error)) return UsageError(err, error);
   if (typedAhead && !KeysOnly(script, &error)) return UsageError(err, error);
+  if (!CheckStandardOutput(options, script, &error)) return UsageError(err, error);
   Session session(MakeDiscardingPrinter(), program.reportState, err);
   if (options.printer) {
     std::unique_ptr<PrinterSink> printer = OpenPrinterSink(*options.printer, err, &error);

@@ -23,7 +23,7 @@ bool WriteWholeFile(const std::string& path, const std::string& text, std::strin
 
 // How a message names where an output went.
 std::string Destination(const std::string& path) {
-  return path == "-" ? "to standard output" : PrintableText(path);
+  return path == "-" ? "to standard output" : PrintableExcerpt(path);
 }
 
 }  // namespace
@@ -39,6 +39,10 @@ bool Session::PrinterWrite(const uint8_t* data, std::size_t size) {
   }
   printerBytes_ += static_cast<int64_t>(size);
   return true;
+}
+
+void Session::FlushPrinter() {
+  if (!printer_->Flush()) outputFailed_ = true;
 }
 
 void Session::WriteScreenshot(const platform::Machine& machine, const std::string& path) {

@@ -29,6 +29,8 @@ class Session {
 
   // The bytes of device PRN; counted when the sink took them.
   bool PrinterWrite(const uint8_t* data, std::size_t size);
+  // Where the program waits or looks for a key: the printer's bytes go out.
+  void FlushPrinter();
   int64_t printerBytes() const { return printerBytes_; }
 
   // The shape of every picture of the screen the run writes.
@@ -54,6 +56,9 @@ class Session {
   // The end of the run: finishes the printer output.
   void Finish();
 
+  // Something the run was to do could not be done (the window's display
+  // was lost): the run ends with status 1, as when an output failed.
+  void MarkFailed() { outputFailed_ = true; }
   bool outputFailed() const { return outputFailed_; }
   std::ostream& err() { return err_; }
 

@@ -10,7 +10,9 @@
 set(KURVO_HOST_SOURCES
   run_host.cpp session.cpp headless_frontend.cpp interactive_frontend.cpp
   cli/command_line.cpp cli/key_script.cpp cli/path_names.cpp cli/printable_text.cpp
-  files/numbered_file.cpp files/output_file.cpp files/pictures_folder.cpp
+  cli/standard_output.cpp
+  files/held_signals.cpp files/numbered_file.cpp files/output_file.cpp files/output_target.cpp
+  files/pictures_folder.cpp
   keys/bios_keys.cpp keys/browser_keys.cpp keys/cp437.cpp keys/typed_text.cpp
   pictures/glyph_cells.cpp pictures/icon_drawing.cpp pictures/image_shape.cpp
   pictures/png_file.cpp pictures/screen_recording.cpp pictures/screenshot.cpp
@@ -26,5 +28,5 @@ set(KURVO_HOST_FRONTEND_SOURCES
   terminal/terminal_frontend.cpp terminal/terminal_keys.cpp terminal/terminal_layout.cpp
   terminal/terminal_mode.cpp terminal/terminal_query.cpp terminal/terminal_render.cpp
   terminal/terminal_sixel.cpp
-  window/sdl_keys.cpp window/sdl_library.cpp window/window_frontend.cpp
+  window/ending_signals.cpp window/sdl_keys.cpp window/sdl_library.cpp window/window_frontend.cpp
   window/x11_message.cpp window/x11_window_loss.cpp)

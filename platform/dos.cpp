@@ -134,15 +134,21 @@ int64_t ReadAt(int fd, uint8_t* data, std::size_t size, off_t offset) {
   return static_cast<int64_t>(done);
 }
 
-bool WriteAt(int fd, const uint8_t* data, std::size_t size, off_t offset) {
+// Writes until `size` bytes or an error; returns the bytes written, which
+// are all that changed in the file.
+std::size_t WrittenAt(int fd, const uint8_t* data, std::size_t size, off_t offset) {
   std::size_t done = 0;
   while (done < size) {
     ssize_t n = ::pwrite(fd, data + done, size - done, offset + static_cast<off_t>(done));
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
+    if (n <= 0) break;
     done += static_cast<std::size_t>(n);
   }
-  return true;
+  return done;
+}
+
+bool WriteAt(int fd, const uint8_t* data, std::size_t size, off_t offset) {
+  return WrittenAt(fd, data, size, offset) == size;
 }
 
 bool WriteAll(int fd, const uint8_t* data, std::size_t size) {
@@ -335,6 +341,39 @@ void TypedFile::Write(const void* record) {
   ++state_->position;
 }
 
+int64_t TypedFile::WriteSpan(int64_t record, std::size_t offset, const void* data,
+                             std::size_t size) {
+  DosServices& dos = Dos();
+  if (!state_->Ready(dos, DosOperation::kWrite)) return 0;
+  off_t at = 0;
+  if (!state_->OffsetOf(record, &at) || offset > static_cast<std::size_t>(SSIZE_MAX) ||
+      size > static_cast<std::size_t>(SSIZE_MAX) ||
+      at > std::numeric_limits<off_t>::max() - static_cast<off_t>(offset + size)) {
+    dos.Fail(e::kDiskWriteError);
+    return 0;
+  }
+  const std::size_t done = WrittenAt(state_->fd, static_cast<const uint8_t*>(data), size,
+                                     at + static_cast<off_t>(offset));
+  if (done != size) dos.Fail(e::kDiskWriteError);
+  return static_cast<int64_t>(done);
+}
+
+int64_t TypedFile::ReadSpan(int64_t record, std::size_t offset, void* data, std::size_t size) {
+  DosServices& dos = Dos();
+  if (!state_->Ready(dos, DosOperation::kRead)) return 0;
+  off_t at = 0;
+  if (!state_->OffsetOf(record, &at) || offset > static_cast<std::size_t>(SSIZE_MAX) ||
+      size > static_cast<std::size_t>(SSIZE_MAX) ||
+      at > std::numeric_limits<off_t>::max() - static_cast<off_t>(offset + size)) {
+    dos.Fail(e::kDiskReadError);
+    return 0;
+  }
+  const int64_t got =
+      ReadAt(state_->fd, static_cast<uint8_t*>(data), size, at + static_cast<off_t>(offset));
+  if (got != static_cast<int64_t>(size)) dos.Fail(e::kDiskReadError);
+  return got < 0 ? 0 : got;
+}
+
 void TypedFile::Seek(int64_t record) {
   DosServices& dos = Dos();
   if (!state_->Ready(dos, DosOperation::kSeek)) return;
@@ -422,6 +461,8 @@ TypedFile::LeaseBreak TypedFile::PendingLeaseBreak() {
       return LeaseBreak::kWriter;
   }
 }
+
+bool TypedFile::Leased() const { return state_->leased; }
 
 void TypedFile::ReleaseLease() {
   if (!state_->leased) return;

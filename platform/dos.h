@@ -49,6 +49,16 @@ class TypedFile {
   // error; a failed read is status 100.
   int64_t ReadBlock(void* records, int64_t count);
   void Write(const void* record);  // one whole record at the position
+  // Part of the file in one write, from byte `offset` of record `record`
+  // on: a field of one record, or a run of records from a field of the
+  // first to a field of the last, so that nothing else of the file is
+  // written. Returns how many bytes reached the file: all of them, or
+  // those before a failure (status 101); the bytes after them were not
+  // written. The position stays.
+  int64_t WriteSpan(int64_t record, std::size_t offset, const void* data, std::size_t size);
+  // The same bytes read back: how many were read (a short read is status
+  // 100). The position stays.
+  int64_t ReadSpan(int64_t record, std::size_t offset, void* data, std::size_t size);
   void Seek(int64_t record);
   int64_t Position();  // in records
   int64_t Size();      // whole records in the file
@@ -79,6 +89,7 @@ class TypedFile {
   };
   LeaseBreak PendingLeaseBreak();
   void ReleaseLease();
+  bool Leased() const;  // a lease is held now
 
  private:
   struct State;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <pwd.h>
 #include <sys/inotify.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -333,6 +334,43 @@ TEST_F(DosTest, ReadBlockReadsWholeRecordsUpToTheEnd) {
   EXPECT_EQ(file.Position(), 3);
   EXPECT_EQ(file.ReadBlock(buffer.data(), 16), 0);
   EXPECT_EQ(IoResult(), 0);
+}
+
+// A span writes those bytes and nothing else of the file, and says how
+// many reached it when the write stops part-way (here at a file size limit).
+TEST_F(DosTest, ASpanWritesOnlyItsBytes) {
+  std::string path = MakeFile("span.dat", "AAAABBBBCCCC");
+  TypedFile file(4);
+  file.Assign(path);
+  file.OpenExisting();
+  file.Seek(2);
+  EXPECT_EQ(file.WriteSpan(0, 1, "xy", 2), 2);
+  EXPECT_EQ(file.WriteSpan(1, 3, "pqrs", 4), 4);  // the last of one record, three of the next
+  EXPECT_EQ(IoResult(), 0);
+  EXPECT_EQ(Contents(path), "AxyABBBpqrsC");
+  EXPECT_EQ(file.Position(), 2);
+  char back[4] = {};
+  EXPECT_EQ(file.ReadSpan(1, 3, back, 4), 4);
+  EXPECT_EQ(std::string(back, 4), "pqrs");
+  EXPECT_EQ(file.ReadSpan(2, 2, back, 4), 2);
+  EXPECT_EQ(IoResult(), e::kDiskReadError);
+
+  struct rlimit saved;
+  ::getrlimit(RLIMIT_FSIZE, &saved);
+  struct rlimit limit = saved;
+  limit.rlim_cur = 12;
+  auto* handler = std::signal(SIGXFSZ, SIG_IGN);
+  ::setrlimit(RLIMIT_FSIZE, &limit);
+  const int64_t written = file.WriteSpan(2, 2, "1234", 4);
+  ::setrlimit(RLIMIT_FSIZE, &saved);
+  std::signal(SIGXFSZ, handler);
+  EXPECT_EQ(written, 4 - 2);
+  EXPECT_EQ(IoResult(), e::kDiskWriteError);
+  EXPECT_EQ(Contents(path), "AxyABBBpqr12");
+  InjectDosFault(DosOperation::kWrite, e::kDiskWriteError);
+  EXPECT_EQ(file.WriteSpan(0, 0, "z", 1), 0);
+  EXPECT_EQ(IoResult(), e::kDiskWriteError);
+  file.Close();
 }
 
 TEST_F(DosTest, TextFilesWriteCreateAppendAndRefuse) {

@@ -30,6 +30,21 @@ bool UsesEgaVgaRegisters(const CardConfig& card) {
   return card.kind == CardKind::kEga || card.kind == CardKind::kVga || card.kind == CardKind::kMcga;
 }
 
+// What a message quotes of the list: a long one by its first and last 20
+// bytes, cut between UTF-8 characters, so that the message stays a line.
+std::string Excerpt(std::string_view text) {
+  constexpr std::size_t kHalf = 20;
+  if (text.size() <= 2 * kHalf) return std::string(text);
+  const auto continues = [&](std::size_t at) {
+    return (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80;
+  };
+  std::size_t headEnd = kHalf;
+  while (headEnd > 0 && continues(headEnd)) --headEnd;
+  std::size_t tailStart = text.size() - kHalf;
+  while (tailStart < text.size() && continues(tailStart)) ++tailStart;
+  return std::string(text.substr(0, headEnd)) + "..." + std::string(text.substr(tailStart));
+}
+
 std::string KnownNames() {
   std::string names;
   for (const std::string& name : MachineNames()) {
@@ -76,7 +91,7 @@ bool ParseMachineList(std::string_view list, MachineConfig* config, std::string*
     start = plus + 1;
   }
   if (parts.size() > 2) {
-    *error = "at most two adapters can be fitted: \"" + std::string(list) + "\"";
+    *error = "at most two adapters can be fitted: \"" + Excerpt(list) + "\"";
     return false;
   }
 
@@ -95,8 +110,8 @@ bool ParseMachineList(std::string_view list, MachineConfig* config, std::string*
     }
     if (found == nullptr) {
       *error = part.empty()
-                   ? "empty adapter name in \"" + std::string(list) + "\""
-                   : "unknown adapter \"" + std::string(part) + "\" (known: " + KnownNames() + ")";
+                   ? "empty adapter name in \"" + Excerpt(list) + "\""
+                   : "unknown adapter \"" + Excerpt(part) + "\" (known: " + KnownNames() + ")";
       return false;
     }
     CardConfig card;

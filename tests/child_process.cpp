@@ -2,6 +2,7 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -91,6 +92,7 @@ int Child::Wait(int timeoutMilliseconds) {
     if (done == pid_) {
       pid_ = -1;
       if (WIFEXITED(status)) return WEXITSTATUS(status);
+      signal_ = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
       return -2;
     }
     if (done < 0 && errno != EINTR) {
@@ -147,6 +149,30 @@ bool WaitUntil(int timeoutMilliseconds, const std::function<bool()>& condition) 
     if (std::chrono::steady_clock::now() >= end) return false;
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
+}
+
+bool StartXvfb(Child* xvfb, std::string* display) {
+  int fds[2];
+  if (::pipe2(fds, O_CLOEXEC) != 0) return false;
+  ChildSetup setup;
+  // -noreset: the server goes on as it is when its last client leaves;
+  // -br: a black root window.
+  setup.args = {"Xvfb",         "-displayfd", "3",        "-screen",   "0",
+                "1280x1024x24", "-br",        "-noreset", "-nolisten", "tcp"};
+  setup.fd3 = fds[1];
+  const bool started = xvfb->Start(setup);
+  ::close(fds[1]);
+  // The server names its display once it is ready for clients.
+  std::string number;
+  pollfd ready = {fds[0], POLLIN, 0};
+  char c;
+  while (started && ::poll(&ready, 1, 15000) > 0 && ::read(fds[0], &c, 1) == 1 && c != '\n') {
+    number += c;
+  }
+  ::close(fds[0]);
+  if (number.empty()) return false;
+  *display = ":" + number;
+  return true;
 }
 
 }  // namespace kurvo_tests

@@ -33,12 +33,15 @@ class Child {
   // The exit code; -1 when the child has not ended within the time (it
   // goes on running), -2 when a signal ended it.
   int Wait(int timeoutMilliseconds);
+  // After Wait returned -2: the signal that ended the child.
+  int endingSignal() const { return signal_; }
   void Kill();
   bool running() const { return pid_ > 0; }
   pid_t pid() const { return pid_; }
 
  private:
   pid_t pid_ = -1;
+  int signal_ = 0;
 };
 
 // Runs a tool to its end (killed after the time) and returns its standard
@@ -49,6 +52,10 @@ std::optional<std::string> RunTool(const std::vector<std::string>& args,
 
 // True when the program is found on PATH.
 bool OnPath(const std::string& program);
+
+// Starts a virtual X server (Xvfb) and waits until it takes clients; its
+// display (":N") in *display.
+bool StartXvfb(Child* xvfb, std::string* display);
 
 // Polls condition every 50 ms until it holds or the time is up.
 bool WaitUntil(int timeoutMilliseconds, const std::function<bool()>& condition);

@@ -24,7 +24,8 @@ PtyTerminal::~PtyTerminal() {
 }
 
 bool PtyTerminal::Start(const std::vector<std::string>& args, const std::string& workDir,
-                        const std::string& term, const PtySize& size) {
+                        const std::string& term, const PtySize& size,
+                        const std::vector<std::string>& env, const std::string& errPath) {
   winsize window{};
   window.ws_col = static_cast<unsigned short>(size.columns);
   window.ws_row = static_cast<unsigned short>(size.rows);
@@ -43,6 +44,15 @@ bool PtyTerminal::Start(const std::vector<std::string>& args, const std::string&
     ::unsetenv("DISPLAY");
     ::unsetenv("WAYLAND_DISPLAY");
     ::setenv("SDL_VIDEODRIVER", "x11", 1);
+    for (const std::string& variable : env) {
+      const std::size_t equals = variable.find('=');
+      ::setenv(variable.substr(0, equals).c_str(), variable.substr(equals + 1).c_str(), 1);
+    }
+    if (!errPath.empty()) {
+      const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      ::dup2(err, 2);
+      ::close(err);
+    }
     if (::chdir(workDir.c_str()) != 0) ::_exit(126);
     ::execv(KURVO_BINARY, argv.data());
     ::_exit(127);

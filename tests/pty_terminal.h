@@ -26,9 +26,12 @@ class PtyTerminal {
   PtyTerminal(const PtyTerminal&) = delete;
   PtyTerminal& operator=(const PtyTerminal&) = delete;
 
-  // Starts kurvo with the arguments in the folder, TERM set to `term`.
+  // Starts kurvo with the arguments in the folder, TERM set to `term`, and
+  // env (NAME=VALUE) added; the error stream into errPath when one is
+  // given, else the terminal.
   bool Start(const std::vector<std::string>& args, const std::string& workDir,
-             const std::string& term, const PtySize& size);
+             const std::string& term, const PtySize& size, const std::vector<std::string>& env = {},
+             const std::string& errPath = "");
   void Type(const std::string& bytes);
   // Reads until condition holds for what kurvo wrote so far, or the time is
   // up (false then).

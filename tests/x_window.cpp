@@ -52,6 +52,37 @@ bool DestroyWindow(const std::string& display, unsigned long window) {
   });
 }
 
+bool WindowManagerRuns(const std::string& display) {
+  return Succeeds(display, [&](Display* x) {
+    Atom type = None;
+    int format = 0;
+    unsigned long items = 0;
+    unsigned long after = 0;
+    unsigned char* data = nullptr;
+    const Atom check = XInternAtom(x, "_NET_SUPPORTING_WM_CHECK", False);
+    const bool found = XGetWindowProperty(x, DefaultRootWindow(x), check, 0, 1, False, XA_WINDOW,
+                                          &type, &format, &items, &after, &data) == Success &&
+                       items == 1;
+    if (data != nullptr) XFree(data);
+    return found;
+  });
+}
+
+ServerGrab::ServerGrab(const std::string& display) {
+  Display* x = XOpenDisplay(display.c_str());
+  if (x == nullptr) return;
+  XGrabServer(x);
+  XSync(x, False);
+  display_ = x;
+}
+
+ServerGrab::~ServerGrab() {
+  if (display_ == nullptr) return;
+  Display* x = static_cast<Display*>(display_);
+  XUngrabServer(x);
+  XCloseDisplay(x);
+}
+
 bool WindowShowsPicture(const std::string& display, unsigned long window) {
   return Succeeds(display, [&](Display* x) {
     XWindowAttributes attributes;

@@ -30,6 +30,24 @@ struct WindowIconPicture {
 };
 bool ReadWindowIcon(const std::string& display, unsigned long window, WindowIconPicture* icon);
 
+// True once a window manager has said it runs (the root window's
+// _NET_SUPPORTING_WM_CHECK, as EWMH window managers set it).
+bool WindowManagerRuns(const std::string& display);
+
+// While it stands, the X server serves this connection alone (XGrabServer):
+// every other client's request waits.
+class ServerGrab {
+ public:
+  explicit ServerGrab(const std::string& display);
+  ~ServerGrab();
+  ServerGrab(const ServerGrab&) = delete;
+  ServerGrab& operator=(const ServerGrab&) = delete;
+  bool held() const { return display_ != nullptr; }
+
+ private:
+  void* display_ = nullptr;
+};
+
 // Watches the screen for top-level windows being mapped (shown), from the
 // moment it is made: every map, even of a window that is gone again by the
 // time the watch is asked, is counted. Without a window manager (as on the

@@ -147,14 +147,14 @@ int ReadTerminalKey() {
   return keys[0];
 }
 
+// What was begun goes out whole, even when a console break interrupts it
+// (a terminal slow to take it, or paused by Ctrl-S until the Ctrl-C): the
+// last count shown is then that of the last record changed.
 void WriteBytes(const char* data, std::size_t size) {
   std::size_t done = 0;
   while (done < size) {
     ssize_t n = ::write(outputFd, data + done, size - done);
-    if (n < 0 && errno == EINTR) {
-      CheckConsoleBreak();
-      continue;
-    }
+    if (n < 0 && errno == EINTR) continue;
     if (n <= 0) platform::ReportIoError(platform::run_time_error::kDiskWriteError);
     done += static_cast<std::size_t>(n);
   }
@@ -260,7 +260,6 @@ void ClearScreen() {
 }
 
 void WriteText(std::string_view text) {
-  CheckConsoleBreak();
   pendingOutput.append(text);
   if (OutputIsTerminal() || pendingOutput.size() >= kOutputBatch) FlushConsole();
 }

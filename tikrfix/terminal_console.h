@@ -6,10 +6,10 @@
 // report.
 //
 // On a terminal Ctrl-C (SIGINT) is a console break: it ends the program
-// with exit code 255 at its next console output or input, or when a scan
-// checks for it. SIGQUIT, SIGTERM and SIGHUP end it as they would, and put
-// the terminal's settings back first if the answer key is being read in
-// raw mode. A signal ignored when the program started stays ignored.
+// with exit code 255 at its next console input, or when a scan checks for
+// it. Output that was begun is finished first. SIGQUIT, SIGTERM and SIGHUP end it as they would,
+// and put the terminal's settings back first if the answer key is being read in raw mode. A signal
+// ignored when the program started stays ignored.
 #pragma once
 
 #include <cstdint>

@@ -1,5 +1,6 @@
 #include "tikrfix/tikrfix.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 
@@ -155,31 +156,34 @@ bool NoOtherWriter(int64_t at) {
   return false;
 }
 
-bool ReadRecordAt(int64_t number, uint8_t* record) {
-  portfolioFile.Seek(number);
-  portfolioFile.Read(record);
-  return platform::IoResult() == 0;
-}
+// What a change writes of a record: its symbol field, the length byte and
+// the six characters. The other bytes are not tikrfix's: another program
+// may be changing them (one that had the file open when the scan began,
+// so that no lease kept it off), and a copy read before its change would
+// undo it.
+constexpr int kFieldOffset = kSymbolLengthOffset;
+constexpr int kFieldSize = 1 + kSymbolSize;
 
-// After a failed write, puts the record's old bytes back where the write
+// After a failed write, puts the field's old bytes back where the write
 // may have changed some of them (a full disk stops a write to a sparse file
 // part-way), so that a record not counted is as it was. On a full disk the
 // write back stops where the first write stopped: the bytes that one
-// changed are back all the same. True when the record is as it was.
-bool PutRecordBack(int64_t number, const uint8_t* before) {
-  uint8_t onDisk[kRecordSize];
-  // A record that cannot be read back is not written: it may no longer
-  // stand in the file.
-  if (!ReadRecordAt(number, onDisk)) return false;
-  if (std::memcmp(onDisk, before, kRecordSize) == 0) return true;
-  portfolioFile.Seek(number);
-  portfolioFile.Write(before);
+// changed are back all the same. True when the field is as it was.
+bool PutFieldBack(int64_t number, const uint8_t* before) {
+  uint8_t onDisk[kFieldSize];
+  // A field that cannot be read back is not written: the record may no
+  // longer stand in the file.
+  portfolioFile.ReadSpan(number, kFieldOffset, onDisk, kFieldSize);
+  if (platform::IoResult() != 0) return false;
+  if (std::memcmp(onDisk, before, kFieldSize) == 0) return true;
+  portfolioFile.WriteSpan(number, kFieldOffset, before, kFieldSize);
   if (platform::IoResult() == 0) return true;
-  return ReadRecordAt(number, onDisk) && std::memcmp(onDisk, before, kRecordSize) == 0;
+  portfolioFile.ReadSpan(number, kFieldOffset, onDisk, kFieldSize);
+  return platform::IoResult() == 0 && std::memcmp(onDisk, before, kFieldSize) == 0;
 }
 
 void ReportFailedWrite(int64_t number, int code, const uint8_t* before) {
-  bool unchanged = PutRecordBack(number, before);
+  bool unchanged = PutFieldBack(number, before);
   ReportScanProblem(number, platform::RunTimeErrorName(code) +
                                 (unchanged ? "; the record is unchanged"
                                            : "; the record may hold part of the new symbol"));
@@ -219,27 +223,41 @@ bool AskAnother() {
   return key != 'n' && key != 'N';
 }
 
-// Rewrites one matching record: false when the scan has to stop.
-bool ChangeRecord(int64_t records, int64_t number, uint8_t* record, bool* written) {
-  if (!NoOtherWriter(number) || !SizeStays(records, number)) return false;
-  uint8_t before[kRecordSize];
-  std::memcpy(before, record, kRecordSize);
-  StoreNewSymbol(record);
-  portfolioFile.Seek(number);
-  if (int code = platform::IoResult()) {
-    ReportScanFailure(number, code);
-    return false;
+// The counts of `changed` records, each on its line, in one piece of
+// output.
+void ShowCounts(int64_t changed) {
+  std::string counts;
+  for (int64_t i = 0; i < changed; ++i) {
+    counts += std::to_string(changeCount++);
+    counts += "\r\n";
   }
+  WriteText(counts);
+}
+
+// The old fields of the records of a run, for a write that fails.
+uint8_t oldFields[kBlockRecords][kFieldSize];
+
+// Changes the run of `count` matching records that follow each other from
+// `record` (record number `number`) in one write, from the field of the
+// first to the field of the last, and shows the count of each record that
+// the write reached. False when the scan has to stop.
+bool ChangeRun(int64_t number, uint8_t* record, int64_t count, bool* written) {
+  for (int64_t i = 0; i < count; ++i) {
+    uint8_t* changed = record + i * kRecordSize;
+    std::memcpy(oldFields[i], changed + kFieldOffset, kFieldSize);
+    StoreNewSymbol(changed);
+  }
+  const std::size_t size = static_cast<std::size_t>(count - 1) * kRecordSize + kFieldSize;
   *written = true;
-  portfolioFile.Write(record);
-  if (int code = platform::IoResult()) {
-    ReportFailedWrite(number, code, before);
-    return false;
-  }
-  WriteText(std::to_string(changeCount));
-  WriteLineEnd();
-  ++changeCount;
-  return true;
+  const int64_t reached =
+      portfolioFile.WriteSpan(number, kFieldOffset, record + kFieldOffset, size);
+  const int code = platform::IoResult();
+  // A record is changed once its whole field is on the file.
+  const int64_t whole = reached < kFieldSize ? 0 : (reached - kFieldSize) / kRecordSize + 1;
+  ShowCounts(std::min(whole, count));
+  if (code == 0) return true;
+  ReportFailedWrite(number + whole, code, oldFields[whole]);
+  return false;
 }
 
 // A scan that rewrites records hands the pages it changed to the system's
@@ -249,7 +267,16 @@ bool ChangeRecord(int64_t records, int64_t number, uint8_t* record, bool* writte
 // about 89 to 56 ms; every block, or every 64, paid less.
 constexpr int64_t kWriteBackRecords = 16 * kBlockRecords;
 
-// The scan of ChangeSymbols, with the file's size at its start.
+bool Matches(const uint8_t* record, uint64_t key) {
+  return (FieldWord(record + kSymbolLengthOffset) & kSymbolFieldMask) == key;
+}
+
+// The scan of ChangeSymbols, with the file's size at its start. While the
+// lease is held no other program opens the file, so its size and who
+// waits for it are looked at once a block, and each run of matching
+// records that follow each other is written in one piece. Without the
+// lease, each record's field is written on its own, each after a look at
+// the size.
 bool ChangeRecords(int64_t records) {
   bool written = false;
   int64_t writtenBack = 0;  // records before this one have been handed to write-back
@@ -263,12 +290,25 @@ bool ChangeRecords(int64_t records) {
     // break, and lets a program that waits for the file go on soon.
     CheckConsoleBreak();
     if (!NoOtherWriter(first)) return written;
+    const bool leased = portfolioFile.Leased();
+    bool sizeLooked = false;  // in this block, with the lease
     // The symbol fields compared in place, a word each.
     uint8_t* const end = block + count * kRecordSize;
     for (uint8_t* record = block; record != end; record += kRecordSize) {
-      if ((FieldWord(record + kSymbolLengthOffset) & kSymbolFieldMask) != key) continue;
+      if (!Matches(record, key)) continue;
       const int64_t number = first + (record - block) / kRecordSize;
-      if (!ChangeRecord(records, number, record, &written)) return written;
+      if ((!leased || !sizeLooked) && !SizeStays(records, number)) return written;
+      sizeLooked = true;
+      int64_t run = 1;
+      while (leased && record + run * kRecordSize != end &&
+             Matches(record + run * kRecordSize, key)) {
+        ++run;
+      }
+      if (!ChangeRun(number, record, run, &written)) return written;
+      record += (run - 1) * kRecordSize;
+      // Between two changes, once the count of every record changed is
+      // out.
+      CheckConsoleBreak();
     }
     const int64_t scanned = first + count;
     if (written && scanned - writtenBack >= kWriteBackRecords) {

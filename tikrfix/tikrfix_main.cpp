@@ -6,11 +6,15 @@
 
 #include "platform/exit.h"
 #include "platform/machine.h"
+#include "platform/standard_handles.h"
 #include "tikrfix/arguments.h"
 #include "tikrfix/terminal_console.h"
 #include "tikrfix/tikrfix.h"
 
 int main(int argc, char** argv) {
+  // A portfolio file opened while a standard descriptor is closed would
+  // take its number, and the counts would be written into it.
+  platform::ReserveStandardHandles();
   const int answered = tikrfix::AnswerArguments(std::vector<std::string>(argv + 1, argv + argc),
                                                 std::cout, std::cerr);
   if (answered >= 0) return answered;

@@ -11,6 +11,7 @@
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -20,6 +21,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -98,10 +100,22 @@ class TikrfixProgramTest : public ::testing::Test {
 
   // Runs tikrfix in the test's directory with `input` on a pipe as its
   // standard input; as the user `uid` when it is not -1, and with no file
-  // written past byte `fileSizeLimit` when that is not -1.
+  // written past byte `fileSizeLimit` when that is not -1. Another user
+  // runs a copy of the program in the test's directory: the build folder
+  // may lie in one closed to others (exit code 126 when even the test's
+  // directory cannot be reached).
   RunResult Run(const std::string& input, uid_t uid = static_cast<uid_t>(-1),
                 rlim_t fileSizeLimit = RLIM_INFINITY) const {
     RunResult result;
+    std::string program = TIKRFIX_BINARY;
+    if (uid != static_cast<uid_t>(-1)) {
+      program = PathOf("tikrfix");
+      std::error_code failed;
+      fs::copy_file(TIKRFIX_BINARY, program, fs::copy_options::overwrite_existing, failed);
+      fs::permissions(program, fs::perms::owner_all | fs::perms::group_read |
+                                   fs::perms::group_exec | fs::perms::others_read |
+                                   fs::perms::others_exec);
+    }
     int in[2];
     int out[2];
     if (::pipe(in) != 0 || ::pipe(out) != 0) return result;
@@ -125,7 +139,7 @@ class TikrfixProgramTest : public ::testing::Test {
         struct rlimit limit = {fileSizeLimit, fileSizeLimit};
         if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(124);
       }
-      ::execl(TIKRFIX_BINARY, "tikrfix", static_cast<char*>(nullptr));
+      ::execl(program.c_str(), "tikrfix", static_cast<char*>(nullptr));
       ::_exit(127);
     }
     ::close(in[0]);
@@ -364,6 +378,7 @@ TEST_F(TikrfixProgramTest, AFileWithoutWritePermissionIsNotFound) {
                               fs::perms::others_read | fs::perms::others_exec);
   }
   RunResult run = Run("LOCKED.DAT\nABC\nDEF\nn", uid);
+  if (run.exitCode == 126) GTEST_SKIP() << "nobody cannot reach " << dir_;
   EXPECT_EQ(run.exitCode, 0);
   EXPECT_EQ(Dialogue(run.output), Pass("LOCKED.DAT not found.\r\n"));
   EXPECT_EQ(ReadFile("LOCKED.DAT"), MakePortfolio({kAbc}));
@@ -404,17 +419,18 @@ TEST_F(TikrfixProgramTest, AWriteCutShortIsUndoneAndReported) {
   EXPECT_EQ(ReadFile("TEST.DAT"), MakePortfolio({kDef, kXyz, kDef, kAbc, kAbc}));
 }
 
-// The same on a full disk of its own (a small tmpfs, mounted in a mount
-// namespace of the test's own, so that nothing outside sees it), where that
-// is allowed: the page that holds the rest of record N is not there yet,
-// and the write stops after the symbol field.
-TEST_F(TikrfixProgramTest, AWriteOnAFullDiskIsUndoneAndReported) {
+// A change writes only the symbol field, so a full disk (a small tmpfs,
+// mounted in a mount namespace of the test's own, so that nothing outside
+// sees it, where that is allowed) takes it: the page that holds the rest of
+// record N is not there, and stays a hole.
+TEST_F(TikrfixProgramTest, AChangeOnAFullDiskWritesOnlyTheSymbolField) {
   constexpr int kNoDisk = 99;
   const std::size_t page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
   // The record whose first 14 bytes end a page.
+  constexpr std::size_t kOnDisk = 14;
   std::size_t record = 0;
   for (std::size_t k = 1; record == 0; ++k) {
-    if ((page * k - 14) % 70 == 0) record = (page * k - 14) / 70;
+    if ((page * k - kOnDisk) % 70 == 0) record = (page * k - kOnDisk) / 70;
   }
   pid_t pid = ::fork();
   ASSERT_GE(pid, 0);
@@ -431,7 +447,7 @@ TEST_F(TikrfixProgramTest, AWriteOnAFullDiskIsUndoneAndReported) {
       std::ofstream out(disk + "/S.DAT", std::ios::binary);
       out << MakeRecord(0, kAbc);
       out.seekp(static_cast<std::streamoff>(record * 70));
-      out << MakeRecord(static_cast<int>(record), kAbc).substr(0, 14);
+      out << MakeRecord(static_cast<int>(record), kAbc).substr(0, kOnDisk);
     }
     if (::truncate((disk + "/S.DAT").c_str(), static_cast<off_t>((record + 100) * 70)) != 0) {
       ::_exit(kNoDisk);
@@ -453,13 +469,12 @@ TEST_F(TikrfixProgramTest, AWriteOnAFullDiskIsUndoneAndReported) {
   ASSERT_TRUE(WIFEXITED(status));
   if (WEXITSTATUS(status) == kNoDisk) GTEST_SKIP() << "no file system of the test's own here";
   ASSERT_EQ(WEXITSTATUS(status), 0);
-  EXPECT_EQ(Dialogue(ReadFile("OUTPUT")), Pass("1\r\ndisk/S.DAT: record " + std::to_string(record) +
-                                               ": Disk write error; the record is unchanged\r\n"));
+  EXPECT_EQ(Dialogue(ReadFile("OUTPUT")), Pass("1\r\n2\r\n"));
   std::string after = ReadFile("AFTER");
   EXPECT_EQ(after.substr(0, 70), MakeRecord(0, kDef));
-  EXPECT_EQ(after.substr(record * 70, 14),
-            MakeRecord(static_cast<int>(record), kAbc).substr(0, 14));
-  EXPECT_EQ(after.substr(record * 70 + 14, 56), std::string(56, '\0'));
+  EXPECT_EQ(after.substr(record * 70, kOnDisk),
+            MakeRecord(static_cast<int>(record), kDef).substr(0, kOnDisk));
+  EXPECT_EQ(after.substr(record * 70 + kOnDisk, 70 - kOnDisk), std::string(70 - kOnDisk, '\0'));
 }
 
 // Whether a program here can take a lease on the file at `path`.
@@ -552,6 +567,71 @@ TEST_F(TikrfixProgramTest, FileCutWaitsForTheScanToStop) {
     counts += std::to_string(++changed) + "\r\n";
   EXPECT_EQ(dialogue, Pass(counts + "CUT.DAT: record " + std::to_string(changed) +
                            ": File opened for writing by another program during the scan\r\n"));
+}
+
+// A program that had the file open before the scan (so that no lease kept
+// it off) and changes another field of the matching records while the scan
+// runs keeps its changes: the scan writes only the symbol fields, not the
+// copies of the records it read before.
+TEST_F(TikrfixProgramTest, AnotherProgramsChangesToOtherFieldsStay) {
+  const int records = 4096;
+  WriteFile("OPEN.DAT", MakePortfolio(std::vector<SymbolField>(records, kAbc)));
+  const std::string path = PathOf("OPEN.DAT");
+  const int other = ::open(path.c_str(), O_RDWR);
+  ASSERT_GE(other, 0);
+
+  // The counts go to a pipe of one page that is not read once the last
+  // prompt has come: the scan waits in a write of them, with the block read
+  // and records still to change.
+  int in[2];
+  int out[2];
+  ASSERT_EQ(::pipe(in), 0);
+  ASSERT_EQ(::pipe(out), 0);
+  ::fcntl(out[1], F_SETPIPE_SZ, 4096);
+  const int capacity = ::fcntl(out[1], F_GETPIPE_SZ);
+  const std::string input = "OPEN.DAT\nABC\nDEF\nn";
+  ASSERT_EQ(::write(in[1], input.data(), input.size()), static_cast<ssize_t>(input.size()));
+  ::close(in[1]);
+  pid_t tikrfix = ::fork();
+  if (tikrfix == 0) {
+    ::dup2(in[0], 0);
+    ::dup2(out[1], 1);
+    if (::chdir(dir_.c_str()) != 0) ::_exit(126);
+    ::execl(TIKRFIX_BINARY, "tikrfix", static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  ::close(in[0]);
+  ::close(out[1]);
+  std::string output;
+  char buffer[4096];
+  ssize_t n;
+  while (output.find("New Symbol: ") == std::string::npos &&
+         (n = ::read(out[0], buffer, sizeof buffer)) > 0) {
+    output.append(buffer, n);
+  }
+  int waiting = 0;
+  while (::ioctl(out[0], FIONREAD, &waiting) == 0 && waiting < capacity) ::usleep(1000);
+
+  // A price, bytes 20 to 26, changed in every record.
+  for (int i = 0; i < records; ++i) {
+    ASSERT_EQ(::pwrite(other, "9999.99", 7, static_cast<off_t>(i) * 70 + 20), 7);
+  }
+  while ((n = ::read(out[0], buffer, sizeof buffer)) > 0) output.append(buffer, n);
+  ::close(out[0]);
+  int status = 0;
+  ASSERT_EQ(::waitpid(tikrfix, &status, 0), tikrfix);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  ::close(other);
+
+  std::string expected = MakePortfolio(std::vector<SymbolField>(records, kDef));
+  for (int i = 0; i < records; ++i) expected.replace(i * 70 + 20, 7, "9999.99");
+  const std::string after = ReadFile("OPEN.DAT");
+  int kept = 0;
+  for (int i = 0; i < records; ++i) kept += after.compare(i * 70, 70, expected, i * 70, 70) == 0;
+  EXPECT_EQ(kept, records);
+  std::string counts;
+  for (int i = 1; i <= records; ++i) counts += std::to_string(i) + "\r\n";
+  EXPECT_EQ(Dialogue(output), Pass(counts));
 }
 
 TEST_F(TikrfixProgramTest, EveryKeyButNStartsAnotherPass) {
@@ -874,34 +954,68 @@ TEST_F(TikrfixTerminalTest, CtrlCTypedAheadIsAConsoleBreak) {
   EXPECT_TRUE(SettingsAreBack(run));
 }
 
-// Ctrl-C while a long scan runs ends the program between two records: the
-// records before are changed, those after are not, none in part.
-TEST_F(TikrfixTerminalTest, CtrlCDuringAScanStopsItBetweenRecords) {
-  const int records = 100000;
-  WriteFile("TEST.DAT", MakePortfolio(std::vector<SymbolField>(records, kAbc)));
-  TerminalRun run;
-  StartOnTerminal(run);
-  ASSERT_GT(run.pid, 0);
-  ASSERT_TRUE(ReadUntil(run.master, "Portfolio File : ", &run.seen)) << run.seen;
-  Type(run, "TEST.DAT\rABC\rDEF\r");
-  // The counts fill the terminal's buffers long before the scan could end,
-  // and the scan waits while they are not read.
-  ASSERT_TRUE(ReadUntil(run.master, "\n2\r", &run.seen)) << run.seen;
-  Type(run, "\x03");
-  int status = WaitForEnd(run);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 255) << status;
-  EXPECT_TRUE(SettingsAreBack(run));
+// Whether the program waits in a write (of its output): /proc tells what
+// system call a process waits in.
+bool WaitsInWrite(pid_t pid) {
+  std::ifstream call("/proc/" + std::to_string(pid) + "/syscall");
+  long number = -1;
+  return call >> number && number == SYS_write;
+}
 
-  std::string bytes = ReadFile("TEST.DAT");
-  ASSERT_EQ(bytes.size(), static_cast<std::size_t>(records) * 70);
-  int changed = 0;
-  while (changed < records && bytes.compare(changed * 70, 70, MakeRecord(changed, kDef)) == 0) {
-    ++changed;
-  }
-  EXPECT_GT(changed, 0);
-  EXPECT_LT(changed, records);
-  for (int i = changed; i < records; ++i) {
-    ASSERT_EQ(bytes.compare(i * 70, 70, MakeRecord(i, kAbc)), 0) << "record " << i;
+// Ctrl-C while a long scan runs ends the program between two records: the
+// records before are changed, those after are not, none in part; and the
+// last count shown is the number of records changed, even when the
+// terminal was slow to take the counts or paused by Ctrl-S, so that the
+// count's write was interrupted.
+TEST_F(TikrfixTerminalTest, CtrlCDuringAScanStopsItBetweenRecords) {
+  struct Case {
+    const char* what;
+    std::string beforeBreak;  // typed once the counts have started
+  } cases[] = {
+      {"a terminal slow to take the counts", ""},
+      {"a terminal paused by Ctrl-S", "\x13"},
+  };
+  const int records = 100000;
+  for (const Case& c : cases) {
+    WriteFile("TEST.DAT", MakePortfolio(std::vector<SymbolField>(records, kAbc)));
+    TerminalRun run;
+    StartOnTerminal(run);
+    ASSERT_GT(run.pid, 0);
+    ASSERT_TRUE(ReadUntil(run.master, "Portfolio File : ", &run.seen)) << run.seen;
+    Type(run, "TEST.DAT\rABC\rDEF\r");
+    // The counts fill the terminal's buffers long before the scan could
+    // end, and the scan waits in a write of them while they are not read.
+    ASSERT_TRUE(ReadUntil(run.master, "\n2\r", &run.seen)) << run.seen;
+    Type(run, c.beforeBreak);
+    for (int waited = 0; waited < 30000 && !WaitsInWrite(run.pid); waited += 10) ::usleep(10000);
+    ASSERT_TRUE(WaitsInWrite(run.pid)) << c.what;
+    Type(run, "\x03");
+    int status = WaitForEnd(run);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 255) << c.what << " " << status;
+    EXPECT_TRUE(SettingsAreBack(run)) << c.what;
+
+    std::string bytes = ReadFile("TEST.DAT");
+    ASSERT_EQ(bytes.size(), static_cast<std::size_t>(records) * 70);
+    int changed = 0;
+    while (changed < records && bytes.compare(changed * 70, 70, MakeRecord(changed, kDef)) == 0) {
+      ++changed;
+    }
+    EXPECT_GT(changed, 0) << c.what;
+    EXPECT_LT(changed, records) << c.what;
+    for (int i = changed; i < records; ++i) {
+      ASSERT_EQ(bytes.compare(i * 70, 70, MakeRecord(i, kAbc)), 0) << c.what << " record " << i;
+    }
+    // The counts are the lines of digits, the terminal's echo of Ctrl-C
+    // (^C) wherever it came taken out.
+    std::string shown = Shown(run.seen);
+    for (std::size_t at; (at = shown.find("^C")) != std::string::npos;) shown.erase(at, 2);
+    std::istringstream lines(shown);
+    std::string line;
+    std::string last;
+    while (std::getline(lines, line)) {
+      if (!line.empty() && line.find_first_not_of("0123456789") == std::string::npos) last = line;
+    }
+    EXPECT_EQ(last, std::to_string(changed)) << c.what;
   }
 }
 

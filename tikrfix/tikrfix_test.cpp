@@ -142,7 +142,7 @@ TEST_F(ScanTest, FailuresStopTheScanAndAreReportedNotCounted) {
        "1\r\n: record 5: Disk write error; the record is unchanged\r\n", 1},
       {"the first rewrite fails", DosOperation::kWrite, e::kDiskWriteError, 0,
        ": record 2: Disk write error; the record is unchanged\r\n", 0},
-      {"repositioning for the third rewrite fails", DosOperation::kSeek, e::kDiskReadError, 2,
+      {"the size check before the third rewrite fails", DosOperation::kSize, e::kDiskReadError, 3,
        "1\r\n2\r\n: record 9: Disk read error\r\n", 2},
       {"the read fails", DosOperation::kRead, e::kDiskReadError, 0,
        ": record 0: Disk read error\r\n", 0},

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "host/cli/path_names.h"
+#include "host/cli/printable_text.h"
 #include "host/kurvo_version.h"
 #include "shell/program_entry.h"
 
@@ -119,7 +120,8 @@ bool SetKeysFile(Reading& reading, const std::string& value, std::string*) {
 // under another kind's name. "-" is standard output.
 bool SetScreenshot(Reading& reading, const std::string& value, std::string* error) {
   if (value != "-" && !HasPngSuffix(value)) {
-    *error = "--screenshot: '" + value + "' does not end in .png (screenshots are PNG files)";
+    *error = "--screenshot: '" + PrintableExcerpt(value) +
+             "' does not end in .png (screenshots are PNG files)";
     return false;
   }
   reading.parsed.screenshot = value;
@@ -173,7 +175,7 @@ bool SetScale(Reading& reading, const std::string& value, std::string* error) {
   reading.scale = true;
   reading.parsed.scaleGiven = true;
   if (!ParseScale(value, &reading.parsed.scale)) {
-    *error = "--scale: '" + value + "' is not 1, 10, 100, 1000 or 10000";
+    *error = "--scale: '" + PrintableExcerpt(value) + "' is not 1, 10, 100, 1000 or 10000";
     return false;
   }
   return true;
@@ -200,7 +202,8 @@ bool SetTerminalGraphics(Reading& reading, const std::string& value, std::string
   } else if (value == "blocks") {
     reading.parsed.terminalGraphics = TerminalGraphics::kBlocks;
   } else {
-    *error = "--terminal-graphics: '" + value + "' is not sixel, braille or blocks";
+    *error =
+        "--terminal-graphics: '" + PrintableExcerpt(value) + "' is not sixel, braille or blocks";
     return false;
   }
   return true;
@@ -213,7 +216,8 @@ bool AddPlot(Reading& reading, const std::string& value, std::string*) {
 
 bool SetOutput(Reading& reading, const std::string& value, std::string* error) {
   if (value != "-" && !HasPngSuffix(value)) {
-    *error = "--output: '" + value + "' does not end in .png (the screen goes out as a PNG file)";
+    *error = "--output: '" + PrintableExcerpt(value) +
+             "' does not end in .png (the screen goes out as a PNG file)";
     return false;
   }
   reading.parsed.output = value;
@@ -222,7 +226,7 @@ bool SetOutput(Reading& reading, const std::string& value, std::string* error) {
 
 bool SetZoom(Reading& reading, const std::string& value, std::string* error) {
   if (!ParseWholeNumber(value, 1, 8, &reading.parsed.zoom)) {
-    *error = "--zoom: '" + value + "' is not a whole number from 1 to 8";
+    *error = "--zoom: '" + PrintableExcerpt(value) + "' is not a whole number from 1 to 8";
     return false;
   }
   return true;
@@ -239,7 +243,7 @@ bool SetCrop(Reading& reading, const std::string& value, std::string* error) {
   } else if (value == "graph") {
     reading.parsed.crop = ScreenCrop::kGraph;
   } else {
-    *error = "--crop: '" + value + "' is not screen or graph";
+    *error = "--crop: '" + PrintableExcerpt(value) + "' is not screen or graph";
     return false;
   }
   return true;
@@ -247,7 +251,8 @@ bool SetCrop(Reading& reading, const std::string& value, std::string* error) {
 
 bool SetRecord(Reading& reading, const std::string& value, std::string* error) {
   if (value != "-" && !HasSuffixIgnoringCase(value, ".apng") && !HasPngSuffix(value)) {
-    *error = "--record: '" + value + "' does not end in .apng or .png (an animated PNG)";
+    *error = "--record: '" + PrintableExcerpt(value) +
+             "' does not end in .apng or .png (an animated PNG)";
     return false;
   }
   reading.parsed.record = value;
@@ -257,7 +262,7 @@ bool SetRecord(Reading& reading, const std::string& value, std::string* error) {
 bool SetFrameMilliseconds(Reading& reading, const std::string& value, std::string* error) {
   reading.frameMillisecondsGiven = true;
   if (!ParseWholeNumber(value, 1, 60000, &reading.parsed.frameMilliseconds)) {
-    *error = "--frame-ms: '" + value + "' is not a whole number from 1 to 60000";
+    *error = "--frame-ms: '" + PrintableExcerpt(value) + "' is not a whole number from 1 to 60000";
     return false;
   }
   return true;
@@ -410,11 +415,11 @@ bool FindLongOption(std::string_view arg, GivenOption* given, std::string* error
     if (name.size() > 2 && option.name.starts_with(name)) found.push_back(&option);
   }
   if (found.empty()) {
-    *error = "unknown option '" + std::string(name.size() > 2 ? name : arg) + "'";
+    *error = "unknown option '" + PrintableExcerpt(name.size() > 2 ? name : arg) + "'";
     return false;
   }
   if (found.size() > 1) {
-    *error = "option '" + std::string(name) + "' is ambiguous: it could be ";
+    *error = "option '" + PrintableExcerpt(name) + "' is ambiguous: it could be ";
     for (std::size_t i = 0; i < found.size(); ++i) {
       if (i > 0) *error += i + 1 < found.size() ? ", " : " or ";
       *error += found[i]->name;
@@ -478,7 +483,7 @@ bool ReadShortOptions(const std::vector<std::string>& args, std::size_t* next, s
     }
     if (given.row == nullptr) {
       // The whole argument when it is no short option at all ("-plot").
-      *error = "unknown option '" + (at == 1 ? std::string(arg) : given.name) + "'";
+      *error = "unknown option '" + PrintableExcerpt(at == 1 ? std::string(arg) : given.name) + "'";
       return false;
     }
     const bool takesValue = given.row->takes != Takes::kNothing;
@@ -498,7 +503,7 @@ bool ReadArguments(const std::vector<std::string>& args, Reading& reading, std::
     const std::string& arg = args[next++];
     if (arg == "--") {
       if (next == args.size()) return true;
-      *error = "unexpected argument '" + args[next] + "'";
+      *error = "unexpected argument '" + PrintableExcerpt(args[next]) + "'";
       return false;
     }
     if (arg.size() > 2 && arg[0] == '-' && arg[1] == '-') {
@@ -509,7 +514,7 @@ bool ReadArguments(const std::vector<std::string>& args, Reading& reading, std::
     } else if (arg.size() >= 2 && arg[0] == '-') {
       if (!ReadShortOptions(args, &next, arg, reading, error)) return false;
     } else {
-      *error = "unexpected argument '" + arg + "'";
+      *error = "unexpected argument '" + PrintableExcerpt(arg) + "'";
       return false;
     }
   }

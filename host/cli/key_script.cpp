@@ -208,7 +208,7 @@ bool ParseToken(const Token& token, int* pendingTests, KeyScript* script, std::s
     if (!OutputPath(rest, &step.path, reason)) return false;
     // A screenshot is a PNG file, as for --screenshot.
     if (kind == ScriptStep::Kind::kSnapshot && step.path != "-" && !HasPngSuffix(step.path)) {
-      *reason = "snap: '" + step.path + "' does not end in .png (screenshots are PNG files)";
+      *reason = "the name does not end in .png (screenshots are PNG files)";
       return false;
     }
     script->steps.push_back(std::move(step));

@@ -39,7 +39,24 @@ std::size_t ShowableCharacterLength(std::string_view text, std::size_t i) {
   return length;
 }
 
+// Moves a cut back to the start of the UTF-8 character it falls in.
+std::size_t CharacterStart(std::string_view text, std::size_t at) {
+  while (at > 0 && at < text.size() && IsContinuation(static_cast<uint8_t>(text[at]))) --at;
+  return at;
+}
+
 }  // namespace
+
+std::string PrintableExcerpt(std::string_view text) {
+  if (text.size() <= kMostQuotedBytes) return PrintableText(text);
+  const std::size_t half = kMostQuotedBytes / 2;
+  const std::size_t headEnd = CharacterStart(text, half);
+  std::size_t tailStart = text.size() - half;
+  while (tailStart < text.size() && IsContinuation(static_cast<uint8_t>(text[tailStart]))) {
+    ++tailStart;
+  }
+  return PrintableText(text.substr(0, headEnd)) + "..." + PrintableText(text.substr(tailStart));
+}
 
 std::string PrintableText(std::string_view text) {
   static constexpr char kHex[] = "0123456789abcdef";

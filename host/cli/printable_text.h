@@ -14,4 +14,13 @@ namespace host {
 // comes out unchanged.
 std::string PrintableText(std::string_view text);
 
+// At most this many bytes of an input are quoted in a message: a message
+// stays one line that can be read, however long the name or argument.
+constexpr std::size_t kMostQuotedBytes = 40;
+
+// The text as PrintableText shows it; a text longer than kMostQuotedBytes
+// is shown by its first and last 20 bytes (a name's folder and its file)
+// with "..." between them, cut between UTF-8 characters.
+std::string PrintableExcerpt(std::string_view text);
+
 }  // namespace host

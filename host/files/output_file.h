@@ -1,11 +1,27 @@
-// Files that kurvo writes whole (screenshots, state dumps, printed pages):
-// they appear complete or not at all, so a write that fails part-way (a
-// full disk) never leaves a cut-off file, nor spoils one written before.
+// Files that kurvo writes whole (screenshots, state dumps, recordings,
+// printed pages): they appear complete or not at all, so a write that fails
+// part-way (a full disk) never leaves a cut-off file, nor spoils one
+// written before. The rules by the kind of name are in docs/host.md
+// ("Output files"); in short, only what cp would write is written:
+//
+// - a new name: a temporary file in the same folder, renamed into place;
+// - a regular file (also through symbolic links): replaced the same way
+//   when the new file can have its owner, group, mode and extended
+//   attributes, and it has no other name (hard link); otherwise written in
+//   place, with the space reserved first and the old bytes put back when a
+//   write fails;
+// - a file the user may not write: refused (Permission denied), as cp
+//   refuses it, even where the folder would let it be replaced;
+// - one of the process's descriptors ("-", /dev/stdout, /dev/fd/N,
+//   /proc/self/fd/N): written through it, where it stands;
+// - a device, a pipe or a name in /proc: opened and written as it stands.
 #pragma once
 
 #include <cstddef>
 #include <cstdio>
 #include <string>
+
+#include "host/files/output_target.h"
 
 namespace host {
 
@@ -16,12 +32,11 @@ class OutputFile {
   OutputFile(const OutputFile&) = delete;
   OutputFile& operator=(const OutputFile&) = delete;
 
-  // Starts the file. A regular file (new, or one that stands there already,
-  // also through a symbolic link) is gathered in memory and written at the
-  // commit under a temporary name in the same folder; a device or a pipe
-  // (/dev/stdout) is written as it stands, as it cannot be replaced; "-" is
-  // standard output. False with the reason in *error (a folder that is
-  // missing or cannot be written to is refused here already).
+  // Starts the file: finds what the name stands for, refuses what cannot
+  // be written (a missing folder, one that cannot take a new file, a file
+  // without write permission, a descriptor the process does not have), and
+  // opens a device or pipe. The bytes are gathered in memory until the
+  // commit. False with the reason in *error.
   bool Open(const std::string& path, std::string* error);
 
   // Where the bytes go; valid between a successful Open and Commit.
@@ -31,20 +46,19 @@ class OutputFile {
   // already holds exactly these bytes is left as it is, with a new
   // modification time: replacing it would only cost the file system the
   // work of a new file and of freeing the old one. False with the reason in
-  // *error: then the path is as before.
+  // *error: then a file is as before (a device or a pipe has taken what
+  // went out before the failure).
   bool Commit(std::string* error);
 
  private:
-  // Takes fd (or its errno when negative) as the stream file_ writes to.
-  bool OpenStream(int fd, std::string* error);
-  bool CommitInMemory(std::string* error);
+  bool CommitFile(std::string* error);
   void Discard();
 
-  std::FILE* file_ = nullptr;
-  std::string path_;       // where the file ends up
-  bool inMemory_ = false;  // file_ writes to memory_ (open_memstream)
+  std::FILE* file_ = nullptr;  // writes to memory_ (open_memstream)
   char* memory_ = nullptr;
   std::size_t memorySize_ = 0;
+  OutputTarget target_;
+  int descriptor_ = -1;  // a descriptor or device target, open for writing
 };
 
 }  // namespace host

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <string>
 
+#include "host/files/held_signals.h"
 #include "host/files/numbered_file.h"
 #include "host/files/pictures_folder.h"
 #include "host/pictures/png_file.h"
@@ -13,6 +14,8 @@ namespace {
 // Each page takes the next free kurvo-print-N.png, so earlier printouts in the
 // folder are never overwritten.
 bool SaveNumberedPage(const PngImage& page, Session& session) {
+  // A signal that comes meanwhile leaves no empty file of the name taken.
+  HeldSignals held;
   std::string error;
   const std::string folder = NumberedFileFolder(ReadUserFolders());
   std::string name = ReserveNumberedFile(folder + "kurvo-print", "png", &error);

@@ -1,12 +1,17 @@
 #include "host/printer/printer_sink.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <utility>
+#include <vector>
 
 #include "host/cli/path_names.h"
 #include "host/cli/printable_text.h"
+#include "host/files/output_target.h"
 #include "host/pictures/png_file.h"
 #include "host/printer/printer_render.h"
 
@@ -18,32 +23,54 @@ class DiscardingPrinter : public PrinterSink {
   bool Write(const uint8_t*, std::size_t) override { return true; }
 };
 
-// Raw bytes to a stream, flushed at once as a device would take them.
+// Raw bytes to a descriptor, as a device takes them: gathered while the
+// program sends them (byte by byte, mostly) and written where it waits or
+// looks for a key, between the bands of a printout.
 class StreamPrinter : public PrinterSink {
  public:
-  StreamPrinter(std::FILE* file, std::string name, bool owned, std::ostream& err)
-      : file_(file), name_(std::move(name)), owned_(owned), err_(err) {}
+  StreamPrinter(int fd, std::string name, std::ostream& err)
+      : fd_(fd), name_(std::move(name)), err_(err) {}
   ~StreamPrinter() override {
-    if (owned_) std::fclose(file_);
+    Flush();
+    ::close(fd_);
   }
   bool Write(const uint8_t* data, std::size_t size) override {
-    if (std::fwrite(data, 1, size, file_) == size && std::fflush(file_) == 0) return true;
-    if (!failed_) {
-      const char* reason = std::strerror(errno);
-      err_ << "kurvo: cannot write to the printer file " << PrintableText(name_) << ": " << reason
-           << "\n";
-    }
-    failed_ = true;
-    std::clearerr(file_);
-    return false;
+    if (failed_) return false;
+    gathered_.insert(gathered_.end(), data, data + size);
+    return gathered_.size() < kGathered || Flush();
   }
-  bool Finish() override { return !failed_; }
+  bool Flush() override {
+    const uint8_t* data = gathered_.data();
+    std::size_t size = gathered_.size();
+    while (size > 0 && !failed_) {
+      const ssize_t n = ::write(fd_, data, size);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) {
+        if (n == 0) errno = EIO;
+        Fail();
+        break;
+      }
+      data += n;
+      size -= static_cast<std::size_t>(n);
+    }
+    gathered_.clear();
+    return !failed_;
+  }
+  bool Finish() override { return Flush(); }
 
  private:
-  std::FILE* file_;
-  std::string name_;
-  bool owned_;
+  static constexpr std::size_t kGathered = 4096;
+
+  void Fail() {
+    const char* reason = std::strerror(errno);
+    err_ << "kurvo: cannot write to the printer file " << name_ << ": " << reason << "\n";
+    failed_ = true;
+  }
+
+  int fd_;
+  std::string name_;  // as a message shows it
   std::ostream& err_;
+  std::vector<uint8_t> gathered_;
   bool failed_ = false;
 };
 
@@ -99,7 +126,6 @@ std::unique_ptr<PrinterSink> MakeRenderingPrinter(PrinterPageSaver savePage, std
 
 std::unique_ptr<PrinterSink> OpenPrinterSink(const std::string& path, std::ostream& err,
                                              std::string* error) {
-  if (path == "-") return std::make_unique<StreamPrinter>(stdout, "(standard output)", false, err);
   if (HasPngSuffix(path)) {
     int pages = 0;
     return MakeRenderingPrinter(
@@ -107,17 +133,28 @@ std::unique_ptr<PrinterSink> OpenPrinterSink(const std::string& path, std::ostre
           std::string name = PrinterPagePath(path, ++pages);
           std::string writeError;
           if (WritePng(name, page, &writeError)) return true;
-          out << "kurvo: cannot write " << PrintableText(name) << ": " << writeError << "\n";
+          out << "kurvo: cannot write " << PrintableExcerpt(name) << ": " << writeError << "\n";
           return false;
         },
         err);
   }
-  std::FILE* file = std::fopen(path.c_str(), "ab");
-  if (file == nullptr) {
-    *error = "cannot open the printer file " + path + ": " + std::strerror(errno);
+  // One of the process's descriptors ("-", /dev/stdout) is written through;
+  // anything else is opened for appending.
+  OutputTarget target;
+  int findErrno = 0;
+  int fd = -1;
+  if (FindOutputTarget(path, &target, &findErrno) &&
+      target.kind == OutputTarget::Kind::kDescriptor) {
+    fd = ::fcntl(target.descriptor, F_DUPFD_CLOEXEC, 0);
+  } else {
+    fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_NOCTTY | O_CLOEXEC, 0666);
+  }
+  if (fd < 0) {
+    *error = "cannot open the printer file " + PrintableExcerpt(path) + ": " + std::strerror(errno);
     return nullptr;
   }
-  return std::make_unique<StreamPrinter>(file, path, true, err);
+  return std::make_unique<StreamPrinter>(
+      fd, path == "-" ? "(standard output)" : PrintableExcerpt(path), err);
 }
 
 std::string PrinterPagePath(const std::string& path, int page) {

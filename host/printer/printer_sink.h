@@ -18,6 +18,9 @@ class PrinterSink {
   // False when the bytes could not be delivered: the printer device then
   // sees a write fault.
   virtual bool Write(const uint8_t* data, std::size_t size) = 0;
+  // Where the program waits or looks for a key (between the bands of a
+  // printout): a sink that gathers bytes hands them on. False as Write.
+  virtual bool Flush() { return true; }
   // The end of the run. False when something could not be written; the
   // reason has gone to the error stream.
   virtual bool Finish() { return true; }
@@ -28,7 +31,8 @@ std::unique_ptr<PrinterSink> MakeDiscardingPrinter();
 
 // --printer PATH: "-" is standard output, a name ending in ".png" renders
 // the pages (PATH, then PATH-2.png, PATH-3.png, ...), anything else is a
-// file the raw bytes are appended to. Returns nullptr with the reason in
+// file the raw bytes are appended to; they go out at each Flush, and when a
+// few kilobytes have gathered. Returns nullptr with the reason in
 // *error when the file cannot be opened. Messages during the run go to err.
 std::unique_ptr<PrinterSink> OpenPrinterSink(const std::string& path, std::ostream& err,
                                              std::string* error);

@@ -136,6 +136,10 @@ KURVO_SDL_FUNCTION(int, SDL_UpdateTexture,
                    (texture, rect, pixels, pitch), -1)
 
 KURVO_SDL_FUNCTION(int, SDL_PollEvent, (SDL_Event * event), (event), 0)
+KURVO_SDL_FUNCTION(int, SDL_PeepEvents,
+                   (SDL_Event * events, int count, SDL_eventaction action, Uint32 minType,
+                    Uint32 maxType),
+                   (events, count, action, minType, maxType), 0)
 KURVO_SDL_FUNCTION(int, SDL_WaitEvent, (SDL_Event * event), (event), 0)
 KURVO_SDL_FUNCTION(int, SDL_WaitEventTimeout, (SDL_Event * event, int timeout), (event, timeout), 0)
 KURVO_SDL_FUNCTION(void, SDL_StartTextInput, (void), (), (void)0)

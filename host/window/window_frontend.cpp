@@ -1,13 +1,16 @@
 #include "host/window/window_frontend.h"
 
+#include <poll.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
 
+#include "host/files/held_signals.h"
 #include "host/files/numbered_file.h"
 #include "host/files/pictures_folder.h"
 #include "host/pictures/screenshot.h"
+#include "host/window/ending_signals.h"
 #include "host/window/sdl_keys.h"
 #include "host/window/x11_window_loss.h"
 #include "platform/exit.h"
@@ -53,6 +56,9 @@ std::unique_ptr<WindowFrontend> WindowFrontend::Open(Session& session, const std
   }
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
   SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+  // The signals are kurvo's (ending_signals.h), not SDL's quit events.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  CatchEndingSignals();
   PrepareX11WindowWatch();
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     *error = SDL_GetError();
@@ -101,16 +107,30 @@ std::unique_ptr<WindowFrontend> WindowFrontend::Open(Session& session, const std
   return frontend;
 }
 
-WindowFrontend::~WindowFrontend() { Close(); }
+// Gone when the run's outputs are written: a signal that ended the run now
+// ends the process.
+WindowFrontend::~WindowFrontend() {
+  Close();
+  EndByCaughtSignal();
+  ReleaseEndingSignals();
+}
 
 void WindowFrontend::Close() {
+  // A window another client destroyed, or one whose connection is gone, is
+  // left to the end of the process: SDL would wait without end for the
+  // display to confirm that it is hidden (with a window manager running).
+  // The renderer goes all the same: the GL driver's threads would draw on
+  // into memory the end of the process takes away.
+  abandoned_ = abandoned_ || X11WindowLost();
   if (texture_ != nullptr) SDL_DestroyTexture(texture_);
   if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
-  if (window_ != nullptr) SDL_DestroyWindow(window_);
+  if (!abandoned_) {
+    if (window_ != nullptr) SDL_DestroyWindow(window_);
+    if (SDL_WasInit(SDL_INIT_VIDEO) != 0) SDL_Quit();
+  }
   texture_ = nullptr;
   renderer_ = nullptr;
   window_ = nullptr;
-  if (SDL_WasInit(SDL_INIT_VIDEO) != 0) SDL_Quit();
   StopWatchingX11Window();
 }
 
@@ -121,6 +141,10 @@ void WindowFrontend::Finish(platform::Machine& machine, const platform::MachineS
 }
 
 void WindowFrontend::Show(platform::Machine& machine) {
+  // Drawing in a window that is gone makes the GL driver draw into memory
+  // that went with it.
+  NoteQueuedX11Events();
+  if (X11WindowLost()) return;
   platform::Picture picture = platform::ScanOut(machine);
   if (picture.width <= 0 || picture.height <= 0) return;
   if (texture_ == nullptr || picture.width != textureWidth_ || picture.height != textureHeight_) {
@@ -136,6 +160,8 @@ void WindowFrontend::Show(platform::Machine& machine) {
 }
 
 void WindowFrontend::Draw() {
+  NoteQueuedX11Events();
+  if (X11WindowLost()) return;
   int width = 0;
   int height = 0;
   if (SDL_GetRendererOutputSize(renderer_, &width, &height) != 0) return;
@@ -158,6 +184,8 @@ void WindowFrontend::Draw() {
 }
 
 void WindowFrontend::SaveScreenshot(platform::Machine& machine) {
+  // A signal that comes meanwhile leaves no empty file of the name taken.
+  HeldSignals held;
   std::string error;
   const std::string folder = NumberedFileFolder(ReadUserFolders());
   std::string name = ReserveNumberedFile(folder + "kurvo-screen", "png", &error);
@@ -246,19 +274,15 @@ bool WindowFrontend::Handle(platform::Machine& machine, const SDL_Event& event) 
 }
 
 void WindowFrontend::PumpEvents(platform::Machine& machine, int timeoutMilliseconds) {
-  StopIfWindowLost();
+  StopIfEnded();
   EndNoteWhenDue();
   const int timeout = WaitUntilNoteEnds(timeoutMilliseconds);
   SDL_Event event;
-  int got = 0;
-  if (timeout < 0) {
-    // Only a lost display makes the endless wait fail.
-    if (SDL_WaitEvent(&event) == 0) platform::StopMachine(platform::StopReason::kHostClosed, 0);
-    got = 1;
-  } else if (timeout == 0) {
+  int got = SDL_PollEvent(&event);
+  if (got == 0 && timeout != 0) {
+    WaitForEvents(timeout);
+    StopIfEnded();
     got = SDL_PollEvent(&event);
-  } else {
-    got = SDL_WaitEventTimeout(&event, timeout);
   }
   // What comes after a key waits for the program to take the key: F12
   // pressed after Alt-P shows the plot, not the screen before it.
@@ -267,12 +291,36 @@ void WindowFrontend::PumpEvents(platform::Machine& machine, int timeoutMilliseco
     }
   }
   EndNoteWhenDue();
-  StopIfWindowLost();
+  StopIfEnded();
 }
 
-void WindowFrontend::StopIfWindowLost() {
-  // Destroyed by another client: over as if closed.
-  if (X11WindowLost()) platform::StopMachine(platform::StopReason::kHostClosed, 0);
+void WindowFrontend::WaitForEvents(int timeoutMilliseconds) {
+  const int display = X11ConnectionDescriptor();
+  const int signals = EndingSignalDescriptor();
+  if (display >= 0) {
+    // SDL has read everything the display sent (its queue is empty), so
+    // what the display sends next wakes the wait, as it wakes SDL's own.
+    pollfd ready[2] = {{display, POLLIN, 0}, {signals, POLLIN, 0}};
+    ::poll(ready, signals >= 0 ? 2 : 1, timeoutMilliseconds);
+    return;
+  }
+  // Another video driver: SDL waits, a tenth of a second at a time, so
+  // that a signal is seen soon.
+  constexpr int kSlice = 100;
+  SDL_WaitEventTimeout(nullptr,
+                       timeoutMilliseconds < 0 ? kSlice : std::min(timeoutMilliseconds, kSlice));
+}
+
+void WindowFrontend::StopIfEnded() {
+  if (X11ConnectionLost()) {
+    session_.err() << "kurvo: the connection to the display was lost\n";
+    session_.MarkFailed();
+    platform::StopMachine(platform::StopReason::kHostClosed, 0);
+  }
+  // Destroyed by another client, or a signal: over as if closed.
+  if (X11WindowLost() || CaughtEndingSignal() != 0) {
+    platform::StopMachine(platform::StopReason::kHostClosed, 0);
+  }
 }
 
 }  // namespace host

@@ -2,7 +2,10 @@
 // in the display's 4:3 shape with crisp pixels, the person's keys as the
 // BIOS gives them, F11 for full screen, F12 for a screenshot in the
 // current folder (or the pictures folder), notes of what was saved in the
-// title for a few seconds. Closing the window ends the run (exit code 0).
+// title for a few seconds. Closing the window ends the run (exit code 0), and
+// so does another client destroying it; a lost connection to the display
+// ends it with exit code 1; INT, TERM and HUP end it as a close does, and
+// then the process by that signal (host/window/ending_signals.h).
 #pragma once
 
 #include <SDL.h>
@@ -41,7 +44,12 @@ class WindowFrontend : public InteractiveFrontend {
   // The texture again, into the 4:3 box that fits the window.
   void Draw();
   void SaveScreenshot(platform::Machine& machine);
-  void StopIfWindowLost();
+  // Sleeps until the display has something for SDL, a signal came, or the
+  // time is up (-1: no limit).
+  void WaitForEvents(int timeoutMilliseconds);
+  // Stops the machine when the window or its display is gone, or a signal
+  // came.
+  void StopIfEnded();
   void Close();
   // The wait of PumpEvents, cut short to the end of the note's time; the
   // title again once it is over.
@@ -60,6 +68,7 @@ class WindowFrontend : public InteractiveFrontend {
   std::string title_;
   // While a note is in the title: when it goes.
   std::optional<std::chrono::steady_clock::time_point> noteEnds_;
+  bool abandoned_ = false;  // SDL is left as it is (see Close)
 };
 
 }  // namespace host

@@ -2,7 +2,9 @@
 // requests SDL still makes on it with BadWindow errors, which Xlib's
 // default handler turns into a multi-line message and exit(1). Watching
 // the window, the window frontend learns instead that it is gone and ends
-// the run as when the window is closed.
+// the run as when the window is closed. So too when the connection itself
+// is lost (the server gone, or the client killed: xdotool windowkill),
+// which Xlib would end the process for.
 #pragma once
 
 #include <SDL.h>
@@ -24,7 +26,15 @@ void StopWatchingX11Window();
 
 // Notes a DestroyNotify of the watched window among SDL's system events.
 void NoteX11Event(const SDL_Event& event);
-// True once the watched window is known to be gone.
+// The same for the system events SDL holds in its queue still, without
+// taking them: a window is not drawn in once it is gone, even when events
+// from before its end (an expose) stand before the one that tells of it.
+void NoteQueuedX11Events();
+// True once the watched window is known to be gone, or its connection.
 bool X11WindowLost();
+bool X11ConnectionLost();
+// The descriptor of the watched window's connection, to wait on for its
+// events; -1 when no window is watched.
+int X11ConnectionDescriptor();
 
 }  // namespace host
