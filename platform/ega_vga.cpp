@@ -357,7 +357,7 @@ void EgaVga::WriteModelled(uint32_t offset, uint8_t value) {
   }
   if (!changed) return;
   MarkWritten(target.position, target.position + 1);
-  NoteChange();
+  NoteWrittenAt(target.position);
 }
 
 void EgaVga::WriteSpan(uint32_t address, uint32_t count, uint32_t step, uint8_t value) {
@@ -396,7 +396,7 @@ void EgaVga::WriteSpan(uint32_t address, uint32_t count, uint32_t step, uint8_t 
   }
   if (!changed) return;
   MarkWritten(target.position, target.position + (count - 1) * step + 1);
-  NoteChange();
+  NoteWritten(target.position, target.position + (count - 1) * step + 1);
 }
 
 // ---- ports ----
@@ -458,10 +458,9 @@ uint8_t EgaVga::In(uint16_t port) {
   }
 }
 
-void EgaVga::WriteGraphicsData(uint8_t value) {
-  WriteGraphicsRegister(graphicsIndex_, value);
-  NoteChange();
-}
+// The graphics controller shapes the processor's accesses, not the
+// picture: its registers change nothing on the screen.
+void EgaVga::WriteGraphicsData(uint8_t value) { WriteGraphicsRegister(graphicsIndex_, value); }
 
 void EgaVga::OutModelled(uint16_t port, uint8_t value) {
   if (!DecodesPort(port)) return;
@@ -940,6 +939,27 @@ bool EgaVga::ListUsedIndices(bool used[256]) const {
   }
   for (int v = 0; v < 16; ++v) used[v] = used[v] || ((colours >> v) & 1) != 0;
   return true;
+}
+
+bool EgaVga::ListChangedRows(uint64_t since, uint8_t* rows) const {
+  const ModeInfo* info = FindModeInfo(mode_);
+  if (info->layout != ModeLayout::kPlanar) return false;
+  // Row y shows the positions from the start address on, bytesPerRow of
+  // them, as ScanOutPlanarRows takes them (round the end of the planes).
+  const uint32_t bytesPerRow = info->width / 8;
+  const uint32_t start = crtc_.startAddress();
+  const uint32_t height = info->height;
+  auto markRows = [&](uint32_t from, uint32_t to) {  // positions from the start address on
+    for (uint32_t y = from / bytesPerRow; y <= (to - 1) / bytesPerRow && y < height; ++y) {
+      rows[y] = 1;
+    }
+  };
+  return VisitWrittenSince(since, [&](uint32_t from, uint32_t to) {
+    const uint32_t shown = (from - start) & (kPlaneSize - 1);
+    const uint32_t end = shown + (to - from);
+    markRows(shown, std::min(end, kPlaneSize));
+    if (end > kPlaneSize) markRows(0, end - kPlaneSize);
+  });
 }
 
 void EgaVga::ScanOutLinearRows(const PictureBand& band) const {

@@ -96,6 +96,7 @@ class EgaVga final : public DisplayCard {
   void ScanOutRows(const PictureBand& band) const override;
   void ListTextCells(IndexedPicture* picture) const override;
   bool ListUsedIndices(bool used[256]) const override;
+  bool ListChangedRows(uint64_t since, uint8_t* rows) const override;
   const uint8_t* Plane(int index) const override { return plane(index & 3); }
 
   uint8_t latch(int plane) const { return static_cast<uint8_t>(latches_ >> (8 * (plane & 3))); }
@@ -263,7 +264,7 @@ inline void EgaVga::StorePlanes(uint32_t position, uint32_t bytes) {
   uint8_t* cell = plane(0) + position;
   for (int p = 0; p < 4; ++p) cell[p * kPlaneBytes] = static_cast<uint8_t>(bytes >> (8 * p));
   MarkWritten(position, position + 1);
-  NoteChange();
+  NoteWrittenAt(position);
 }
 
 inline uint8_t EgaVga::ReadResult(uint32_t latches, int readPlane) const {
@@ -311,7 +312,6 @@ inline void EgaVga::Out(uint16_t port, uint8_t value) {
     if (graphicsIndex_ == kGraphicsBitMask) {
       graphics_.bitMask = value;
       decoding_.bitMask = value * kEveryPlane;
-      NoteChange();
       return;
     }
     WriteGraphicsData(value);

@@ -92,4 +92,16 @@ Picture ScanOut(const Machine& machine) { return ToRgb(ScanOutIndexed(machine));
 
 uint64_t PictureChangeCount(const Machine& machine) { return machine.bus().changeCount(); }
 
+bool ListChangedRows(const Machine& machine, uint64_t since, uint8_t* rows) {
+  return machine.bus().ListChangedRows(since, rows);
+}
+
+void DescribePicture(const Machine& machine, PictureFormat* format) {
+  machine.bus().DescribePicture(format);
+}
+
+void ScanOutRows(const Machine& machine, const PictureBand& band) {
+  machine.bus().ScanOutRows(band);
+}
+
 }  // namespace platform

@@ -98,4 +98,16 @@ Picture ToRgb(const IndexedPicture& indexed);
 // palette changes; a frontend redraws only when it moved.
 uint64_t PictureChangeCount(const Machine& machine);
 
+// Sets rows[y] for each row y of the picture that may show something else
+// than it did when PictureChangeCount was `since`, and leaves the other
+// rows alone; false when the card in use cannot tell which rows (then any
+// may, and the picture's size and palette may be new too). What it tells
+// is what memory writes changed, so that a recording scans only those rows.
+bool ListChangedRows(const Machine& machine, uint64_t since, uint8_t* rows);
+
+// The picture's size and palette, and rows band.first to band.first +
+// band.count - 1 of it into band.
+void DescribePicture(const Machine& machine, PictureFormat* format);
+void ScanOutRows(const Machine& machine, const PictureBand& band);
+
 }  // namespace platform

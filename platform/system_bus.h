@@ -75,6 +75,9 @@ class SystemBus {
   void ScanOutRows(const PictureBand& band) const;
   bool ListUsedIndices(bool used[256]) const;
   void ScanOut(IndexedPicture* picture) const;
+  // DisplayCard::ListChangedRows of the only card fitted; false with two
+  // cards or none.
+  bool ListChangedRows(uint64_t since, uint8_t* rows) const;
 
  private:
   DisplayCard* CardDecoding(uint32_t address) const;

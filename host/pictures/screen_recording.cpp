@@ -47,13 +47,12 @@ bool UnpackRuns(const std::vector<uint8_t>& packed, std::size_t size, std::vecto
 
 }  // namespace
 
-std::array<uint8_t, 256> ScreenRecording::MapColours(const platform::IndexedPicture& picture) {
+std::array<uint8_t, 256> ScreenRecording::MapColours(const bool used[256],
+                                                     const uint8_t palette[256][3]) {
   std::array<uint8_t, 256> map{};
-  std::array<bool, 256> used{};
-  for (uint8_t dot : picture.dots) used[dot] = true;
   for (int i = 0; i < 256; ++i) {
     if (!used[i]) continue;
-    const uint32_t key = ColourKey(picture.palette[i]);
+    const uint32_t key = ColourKey(palette[i]);
     auto found = colourIndex_.find(key);
     if (found == colourIndex_.end()) {
       if (palette_.size() == 256) {
@@ -61,7 +60,7 @@ std::array<uint8_t, 256> ScreenRecording::MapColours(const platform::IndexedPict
         continue;
       }
       found = colourIndex_.emplace(key, static_cast<uint8_t>(palette_.size())).first;
-      palette_.push_back({picture.palette[i][0], picture.palette[i][1], picture.palette[i][2]});
+      palette_.push_back({palette[i][0], palette[i][1], palette[i][2]});
     }
     map[i] = found->second;
   }
@@ -72,47 +71,103 @@ void ScreenRecording::Capture(const platform::Machine& machine, int64_t millisec
   const uint64_t change = platform::PictureChangeCount(machine);
   if (pending_ && change == pendingChange_) return;
   if (pending_ && milliseconds > pendingStart_) Commit();
-  pending_ = platform::ScanOutIndexed(machine);
+  Scan(machine, change);
+  pending_ = true;
   pendingStart_ = milliseconds;
   pendingChange_ = change;
 }
 
+void ScreenRecording::Scan(const platform::Machine& machine, uint64_t change) {
+  platform::PictureFormat format;
+  platform::DescribePicture(machine, &format);
+  const int width = std::max(0, format.width);
+  const int height = std::max(0, format.height);
+  std::vector<uint8_t> rows(height, 0);
+  const bool sameSize = scannedAny_ && width == scanned_.width && height == scanned_.height;
+  if (!sameSize || !platform::ListChangedRows(machine, scannedChange_, rows.data())) {
+    std::fill(rows.begin(), rows.end(), 1);
+  }
+  if (!sameSize) {
+    scannedDots_.assign(static_cast<std::size_t>(width) * height, 0);
+    changedRows_.assign(height, 1);
+  }
+  scanned_ = format;
+  scanned_.width = width;
+  scanned_.height = height;
+  scannedAny_ = true;
+  scannedChange_ = change;
+  // Each run of changed rows in one go.
+  for (int y = 0; y < height;) {
+    if (!rows[y]) {
+      ++y;
+      continue;
+    }
+    int end = y + 1;
+    while (end < height && rows[end]) ++end;
+    platform::ScanOutRows(machine, platform::PictureBand{
+                                       y, end - y, width,
+                                       scannedDots_.data() + static_cast<std::size_t>(y) * width});
+    for (int r = y; r < end; ++r) changedRows_[r] = 1;
+    y = end;
+  }
+}
+
 void ScreenRecording::Commit() {
   if (!pending_) return;
-  platform::IndexedPicture picture = std::move(*pending_);
-  pending_.reset();
-  if (picture.width <= 0 || picture.height <= 0 ||
-      picture.dots.size() != static_cast<std::size_t>(picture.width) * picture.height) {
-    return;
-  }
-  const std::array<uint8_t, 256> map = MapColours(picture);
-  std::vector<uint8_t> dots(picture.dots.size());
-  for (std::size_t i = 0; i < dots.size(); ++i) dots[i] = map[picture.dots[i]];
+  pending_ = false;
+  const int width = scanned_.width;
+  const int height = scanned_.height;
+  if (width <= 0 || height <= 0) return;
+  const auto rowOf = [width](std::vector<uint8_t>& dots, int y) {
+    return dots.data() + static_cast<std::size_t>(y) * width;
+  };
 
   StoredFrame frame;
   frame.start = pendingStart_;
-  frame.pictureWidth = picture.width;
-  frame.pictureHeight = picture.height;
-  frame.whole = frames_.empty() || picture.width != shownWidth_ || picture.height != shownHeight_;
+  frame.pictureWidth = width;
+  frame.pictureHeight = height;
+  frame.whole = frames_.empty() || width != shownWidth_ || height != shownHeight_;
   if (frame.whole) {
-    frame.width = picture.width;
-    frame.height = picture.height;
+    shown_.assign(static_cast<std::size_t>(width) * height, 0);
+    std::fill(changedRows_.begin(), changedRows_.end(), 1);
+  }
+  // Colours new to the recording can only be on rows that changed: every
+  // other row shows what the last frame showed there.
+  bool used[256] = {};
+  for (int y = 0; y < height; ++y) {
+    if (!changedRows_[y]) continue;
+    const uint8_t* dots = rowOf(scannedDots_, y);
+    for (int x = 0; x < width; ++x) used[dots[x]] = true;
+  }
+  const std::array<uint8_t, 256> map = MapColours(used, scanned_.palette);
+
+  // The rectangle around every dot that changed, and the last frame's
+  // picture brought up to date.
+  int left = width, right = -1, top = height, bottom = -1;
+  std::vector<uint8_t> row(width);
+  for (int y = 0; y < height; ++y) {
+    if (!changedRows_[y]) continue;
+    changedRows_[y] = 0;
+    const uint8_t* from = rowOf(scannedDots_, y);
+    for (int x = 0; x < width; ++x) row[x] = map[from[x]];
+    uint8_t* before = rowOf(shown_, y);
+    if (std::equal(row.begin(), row.end(), before)) continue;
+    top = std::min(top, y);
+    bottom = y;
+    int x0 = 0;
+    while (row[x0] == before[x0]) ++x0;
+    int x1 = width - 1;
+    while (row[x1] == before[x1]) --x1;
+    left = std::min(left, x0);
+    right = std::max(right, x1);
+    std::copy(row.begin(), row.end(), before);
+  }
+  shownWidth_ = width;
+  shownHeight_ = height;
+  if (frame.whole) {
+    frame.width = width;
+    frame.height = height;
   } else {
-    // The rectangle around every dot that changed.
-    int left = picture.width, right = -1, top = picture.height, bottom = -1;
-    for (int y = 0; y < picture.height; ++y) {
-      const uint8_t* now = &dots[static_cast<std::size_t>(y) * picture.width];
-      const uint8_t* before = &shown_[static_cast<std::size_t>(y) * picture.width];
-      if (std::equal(now, now + picture.width, before)) continue;
-      top = std::min(top, y);
-      bottom = y;
-      int x0 = 0;
-      while (now[x0] == before[x0]) ++x0;
-      int x1 = picture.width - 1;
-      while (now[x1] == before[x1]) --x1;
-      left = std::min(left, x0);
-      right = std::max(right, x1);
-    }
     if (bottom < 0) return;  // nothing changed: the frame before stays up
     frame.x = left;
     frame.y = top;
@@ -121,14 +176,11 @@ void ScreenRecording::Commit() {
   }
   std::vector<uint8_t> part(static_cast<std::size_t>(frame.width) * frame.height);
   for (int y = 0; y < frame.height; ++y) {
-    std::copy_n(&dots[static_cast<std::size_t>(frame.y + y) * picture.width + frame.x], frame.width,
+    std::copy_n(rowOf(shown_, frame.y + y) + frame.x, frame.width,
                 &part[static_cast<std::size_t>(y) * frame.width]);
   }
   frame.packed = PackRuns(part);
   frames_.push_back(std::move(frame));
-  shown_ = std::move(dots);
-  shownWidth_ = picture.width;
-  shownHeight_ = picture.height;
 }
 
 // A frame's rows on the canvas, in the shape asked for: the part that
