@@ -45,7 +45,15 @@ class ScreenRecording {
     int pictureHeight = 0;
     bool whole = false;  // the picture's size changed: the whole canvas is drawn anew
     int x = 0, y = 0, width = 0, height = 0;  // the part that changed, in the picture
-    std::vector<uint8_t> packed;              // its dots as palette_ indices, in runs
+    // The dots that differ from the frame before (every dot of a whole
+    // frame), a span of each row, and their palette_ indices, in runs,
+    // span after span. The part's other dots show what the frames before
+    // left there.
+    struct Span {
+      uint16_t y = 0, x = 0, width = 0;
+    };
+    std::vector<Span> spans;
+    std::vector<uint8_t> packed;
   };
   class FrameRows;
   class Animation;
@@ -67,8 +75,12 @@ class ScreenRecording {
   std::vector<uint8_t> scannedDots_;
   bool scannedAny_ = false;
   uint64_t scannedChange_ = 0;
-  // Its rows that may differ from the last frame's picture.
+  // Its rows that may differ from the last frame's picture, and whether
+  // the palette may differ too.
   std::vector<uint8_t> changedRows_;
+  bool coloursMayDiffer_ = false;
+  // The last frame's picture as the card's palette indices.
+  std::vector<uint8_t> committedDots_;
   // The latest picture is not yet a frame: another may replace it.
   bool pending_ = false;
   int64_t pendingStart_ = 0;
