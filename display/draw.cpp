@@ -7,6 +7,7 @@
 #include "display/graphics_layout.h"
 #include "display/video_modes.h"
 #include "platform/memory.h"
+#include "platform/planar_paint.h"
 #include "platform/ports.h"
 #include "platform/real.h"
 #include "platform/video_ports.h"
@@ -129,7 +130,14 @@ void DrawGlyph(uint16_t column, uint16_t row, uint8_t character) {
     // blank below it.
     const uint8_t bits = b < kGlyphRows ? glyph[b] : 0;
     if (geometry.mode > 7) {
+      // Write mode 2: the background through the open bit mask, read back
+      // into the latches, then the foreground through the glyph's bits.
+      // The card may take the six accesses as one.
       const uint16_t offset = PlanarOffset(x, r);
+      if (platform::PaintTwoColourByte(segment, offset, bits, colours.background,
+                                       colours.foreground)) {
+        continue;
+      }
       platform::Out(kGraphicsIndex, kGraphicsBitMask);
       platform::Out(kGraphicsData, 0xFF);
       platform::PokeByte(segment, offset, colours.background);

@@ -99,6 +99,23 @@ class DisplayCard {
     (void)used;
     return false;
   }
+  // Rows first to first + count - 1 of the picture as a PNG file's image
+  // data holds them: each dot's palette index i as indexOf[i], at `depth`
+  // bits a dot (1, 2 or 4), the first dot in the high bits, each row from
+  // `stride` bytes after the one before, the first at to[0]; false when the
+  // card cannot make rows so for less than a scan-out of them (then the
+  // scanned rows are packed). indexOf must hold an index below 2^depth for
+  // every index the rows take.
+  virtual bool PackRows(int first, int count, int depth, const uint8_t indexOf[256], uint8_t* to,
+                        std::size_t stride) const {
+    (void)first;
+    (void)count;
+    (void)depth;
+    (void)indexOf;
+    (void)to;
+    (void)stride;
+    return false;
+  }
   // All three into one picture.
   void ScanOut(IndexedPicture* picture) const;
   // Sets rows[y] for each row y of the picture (of DescribePicture's

@@ -1,6 +1,8 @@
 #include "platform/ega_vga.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -939,6 +941,151 @@ bool EgaVga::ListUsedIndices(bool used[256]) const {
   }
   for (int v = 0; v < 16; ++v) used[v] = used[v] || ((colours >> v) & 1) != 0;
   return true;
+}
+
+namespace {
+
+// Eight bytes as a word, the first byte highest: eight positions' dots in
+// the order they are shown, the first dot in the top bit.
+uint64_t LoadHighFirst(const uint8_t* bytes) {
+  uint64_t word;
+  std::memcpy(&word, bytes, 8);
+  if constexpr (std::endian::native == std::endian::little) word = __builtin_bswap64(word);
+  return word;
+}
+void StoreHighFirst(uint64_t word, uint8_t* bytes) {
+  if constexpr (std::endian::native == std::endian::little) word = __builtin_bswap64(word);
+  std::memcpy(bytes, &word, 8);
+}
+
+// The bits of a byte spread apart, bit i to bit i * step.
+template <int Step>
+constexpr std::array<uint32_t, 256> SpreadBits() {
+  std::array<uint32_t, 256> table{};
+  for (int byte = 0; byte < 256; ++byte) {
+    for (int i = 0; i < 8; ++i) table[byte] |= static_cast<uint32_t>((byte >> i) & 1) << (i * Step);
+  }
+  return table;
+}
+constexpr std::array<uint32_t, 256> kSpreadTwo = SpreadBits<2>();
+constexpr std::array<uint32_t, 256> kSpreadFour = SpreadBits<4>();
+
+// The planes' dots of a planar row as a PNG file's indices: each bit of the
+// file's index is set where the dot's colour value has a file index with
+// that bit, and the dots of colour value v are those where every plane's
+// bit is v's bit (a plane not enabled giving zeros). Only the colour values
+// whose index is not 0 add any bits.
+template <int Depth>
+class PlanarRowPacker {
+ public:
+  PlanarRowPacker(const uint8_t indexOf[256], uint8_t enabled) {
+    for (int p = 0; p < 4; ++p) planeMask_[p] = ((enabled >> p) & 1) ? ~0ull : 0;
+    for (int v = 0; v < 16; ++v) {
+      if (indexOf[v] == 0 || (v & ~enabled) != 0) continue;  // no bits, or no dot of it
+      Colour& colour = colours_[count_++];
+      for (int p = 0; p < 4; ++p) colour.flip[p] = ((v >> p) & 1) ? 0 : ~0ull;
+      colour.index = indexOf[v];
+    }
+  }
+
+  // The row of bytesPerRow positions from `start` on, round the end of the
+  // planes, into to[0] onwards.
+  void Pack(const uint8_t* planes, uint32_t start, int bytesPerRow, uint8_t* to) const {
+    for (int b = 0; b < bytesPerRow;) {
+      const uint32_t at = (start + b) & (kPlaneBytes - 1);
+      uint64_t words[4];
+      if (b + 8 <= bytesPerRow && at + 8 <= kPlaneBytes) {
+        for (int p = 0; p < 4; ++p) {
+          words[p] = LoadHighFirst(planes + p * kPlaneBytes + at) & planeMask_[p];
+        }
+        PackEight(words, 8, to + b * Depth);
+        b += 8;
+        continue;
+      }
+      // One position: where the planes wrap round, or at the end of a row.
+      for (int p = 0; p < 4; ++p) {
+        words[p] = (uint64_t{planes[p * kPlaneBytes + at]} << 56) & planeMask_[p];
+      }
+      PackEight(words, 1, to + b * Depth);
+      ++b;
+    }
+  }
+
+ private:
+  static constexpr uint32_t kPlaneBytes = 0x10000;
+  struct Colour {
+    uint64_t flip[4];  // all ones where the plane's bit must be 0
+    uint8_t index;
+  };
+
+  // The dots of `positions` positions (their bits from the top down).
+  void PackEight(const uint64_t words[4], int positions, uint8_t* to) const {
+    uint64_t bits[Depth] = {};
+    for (int c = 0; c < count_; ++c) {
+      const Colour& colour = colours_[c];
+      const uint64_t dots = (words[0] ^ colour.flip[0]) & (words[1] ^ colour.flip[1]) &
+                            (words[2] ^ colour.flip[2]) & (words[3] ^ colour.flip[3]);
+      for (int k = 0; k < Depth; ++k) bits[k] |= ((colour.index >> k) & 1) ? dots : 0;
+    }
+    if constexpr (Depth == 1) {
+      if (positions == 8) {
+        StoreHighFirst(bits[0], to);
+      } else {
+        to[0] = static_cast<uint8_t>(bits[0] >> 56);
+      }
+      return;
+    }
+    for (int b = 0; b < positions; ++b) {
+      const int shift = 56 - 8 * b;
+      if constexpr (Depth == 2) {
+        const uint32_t pair =
+            kSpreadTwo[(bits[1] >> shift) & 0xFF] << 1 | kSpreadTwo[(bits[0] >> shift) & 0xFF];
+        to[2 * b] = static_cast<uint8_t>(pair >> 8);
+        to[2 * b + 1] = static_cast<uint8_t>(pair);
+      } else {
+        const uint32_t four = kSpreadFour[(bits[3] >> shift) & 0xFF] << 3 |
+                              kSpreadFour[(bits[2] >> shift) & 0xFF] << 2 |
+                              kSpreadFour[(bits[1] >> shift) & 0xFF] << 1 |
+                              kSpreadFour[(bits[0] >> shift) & 0xFF];
+        for (int k = 0; k < 4; ++k) to[4 * b + k] = static_cast<uint8_t>(four >> (24 - 8 * k));
+      }
+    }
+  }
+
+  uint64_t planeMask_[4];
+  Colour colours_[16];
+  int count_ = 0;
+};
+
+}  // namespace
+
+bool EgaVga::PackRows(int first, int count, int depth, const uint8_t indexOf[256], uint8_t* to,
+                      std::size_t stride) const {
+  const ModeInfo* info = FindModeInfo(mode_);
+  if (info->layout != ModeLayout::kPlanar || first < 0 || count < 0 ||
+      first + count > info->height) {
+    return false;
+  }
+  const int bytesPerRow = info->width / 8;
+  const uint32_t start = crtc_.startAddress() + static_cast<uint32_t>(first) * bytesPerRow;
+  const uint8_t enabled = attributes_.colourPlaneEnable & 0x0F;
+  auto pack = [&](const auto& packer) {
+    for (int i = 0; i < count; ++i) {
+      packer.Pack(plane(0), start + static_cast<uint32_t>(i) * bytesPerRow, bytesPerRow,
+                  to + i * stride);
+    }
+    return true;
+  };
+  switch (depth) {
+    case 1:
+      return pack(PlanarRowPacker<1>(indexOf, enabled));
+    case 2:
+      return pack(PlanarRowPacker<2>(indexOf, enabled));
+    case 4:
+      return pack(PlanarRowPacker<4>(indexOf, enabled));
+    default:
+      return false;
+  }
 }
 
 bool EgaVga::ListChangedRows(uint64_t since, uint8_t* rows) const {

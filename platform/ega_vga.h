@@ -83,6 +83,11 @@ class EgaVga final : public DisplayCard {
   void WriteSpan(uint32_t address, uint32_t count, uint32_t step, uint8_t value) override;
   uint8_t Peek(uint32_t address) const override;
 
+  // The six accesses of platform::PaintTwoColourByte (planar_paint.h) in
+  // one step, when write mode 2 takes its short way and the address is in
+  // the window; false, having done nothing, otherwise.
+  bool PaintTwoColourByte(uint32_t address, uint8_t bits, uint8_t background, uint8_t foreground);
+
   bool DecodesPort(uint16_t port) const override;
   uint8_t In(uint16_t port) override;
   void Out(uint16_t port, uint8_t value) override;
@@ -97,6 +102,8 @@ class EgaVga final : public DisplayCard {
   void ListTextCells(IndexedPicture* picture) const override;
   bool ListUsedIndices(bool used[256]) const override;
   bool ListChangedRows(uint64_t since, uint8_t* rows) const override;
+  bool PackRows(int first, int count, int depth, const uint8_t indexOf[256], uint8_t* to,
+                std::size_t stride) const override;
   const uint8_t* Plane(int index) const override { return plane(index & 3); }
 
   uint8_t latch(int plane) const { return static_cast<uint8_t>(latches_ >> (8 * (plane & 3))); }
@@ -303,6 +310,24 @@ inline void EgaVga::Write(uint32_t address, uint8_t value) {
   }
   const uint32_t mask = decoding_.bitMask;
   StorePlanes(offset & (kPlaneBytes - 1), (data & mask) | (latches_ & ~mask));
+}
+
+inline bool EgaVga::PaintTwoColourByte(uint32_t address, uint8_t bits, uint8_t background,
+                                       uint8_t foreground) {
+  const uint32_t offset = address - decoding_.windowBase;
+  if (offset >= decoding_.windowSize || decoding_.writePath != WritePath::kPlanarMode2) {
+    return false;
+  }
+  // The bit mask opened and the background written leave the background in
+  // every plane, and the read loads the latches with it; the foreground
+  // then goes where the bits are set.
+  graphicsIndex_ = kGraphicsBitMask;
+  graphics_.bitMask = bits;
+  decoding_.bitMask = bits * kEveryPlane;
+  latches_ = SpreadPlanes(background);
+  const uint32_t mask = decoding_.bitMask;
+  StorePlanes(offset & (kPlaneBytes - 1), (SpreadPlanes(foreground) & mask) | (latches_ & ~mask));
+  return true;
 }
 
 inline void EgaVga::Out(uint16_t port, uint8_t value) {

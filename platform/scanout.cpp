@@ -70,6 +70,11 @@ bool PictureRows::ListUsedIndices(bool used[256]) const {
   return machine_.bus().ListUsedIndices(used);
 }
 
+bool PictureRows::PackRows(int first, int count, int depth, const uint8_t indexOf[256], uint8_t* to,
+                           std::size_t stride) const {
+  return machine_.bus().PackRows(first, count, depth, indexOf, to, stride);
+}
+
 Picture ToRgb(const IndexedPicture& indexed) {
   Picture picture;
   picture.width = indexed.width;

@@ -81,6 +81,10 @@ class PictureRows {
   // Marks used[i] for each palette index i that the dots take, when the
   // card in use can tell without the rows; false when only the rows tell.
   bool ListUsedIndices(bool used[256]) const;
+  // Rows as a PNG file holds them (DisplayCard::PackRows), when the card in
+  // use can make them straight from video memory; false when it cannot.
+  bool PackRows(int first, int count, int depth, const uint8_t indexOf[256], uint8_t* to,
+                std::size_t stride) const;
 
   static constexpr int kBandRows = 16;
 

@@ -618,44 +618,55 @@ std::size_t ChooseRowFilter(uint8_t* row, std::size_t stride, uint8_t* above, ui
 
 // Packs the rows a few at a time and streams them into the image data,
 // each row unfiltered or, with chooseFilters, the up filter where that
-// leaves fewer runs. A row like the one above packs as that one did (with
-// chooseFilters: all zeros, up unless it packs as zeros itself).
+// leaves fewer runs. The source packs the rows itself where it can. A row
+// like the one above packs as that one did (with chooseFilters: all zeros,
+// up unless it packs as zeros itself).
 template <int Depth>
 bool StreamRows(PngIndexedRows& rows, const uint8_t indexOf[256], std::size_t stride,
                 bool chooseFilters, PngFile* file) {
   RowPacker<Depth> packer(indexOf);
-  const std::size_t perPiece = std::max<std::size_t>(1, kPackedPiece / stride);
+  const int perPiece = static_cast<int>(std::max<std::size_t>(1, kPackedPiece / stride));
   std::vector<uint8_t> packed(stride * perPiece);
-  // The row above: its indices, and packed, before any filter.
+  // The row above: its indices (when it was made from them), and packed,
+  // before any filter.
   const int width = rows.width();
   std::vector<uint8_t> aboveIndices(width), above(stride), scratch(stride);
+  bool aboveIndicesKnown = false;
   std::size_t aboveRuns = 0;
-  std::size_t filled = 0;
-  for (int y = 0; y < rows.height(); ++y) {
-    const uint8_t* indices = rows.Row(y);
-    uint8_t* const to = packed.data() + filled;
-    if (y > 0 && std::equal(indices, indices + width, aboveIndices.data())) {
-      if (chooseFilters) {
-        to[0] = aboveRuns > 0 ? 2 : 0;  // up, or the zeros as they are
-        std::memset(to + 1, 0, stride - 1);
+  for (int first = 0; first < rows.height(); first += perPiece) {
+    const int count = std::min(perPiece, rows.height() - first);
+    const bool packedBySource =
+        Depth < 8 && indexOf != nullptr &&
+        rows.PackRows(first, count, Depth, indexOf, packed.data() + 1, stride);
+    for (int i = 0; i < count; ++i) {
+      uint8_t* const to = packed.data() + i * stride;
+      to[0] = 0;
+      bool likeAbove = false;
+      if (packedBySource) {
+        aboveIndicesKnown = false;
       } else {
-        to[0] = 0;
-        std::memcpy(to + 1, above.data(), stride - 1);
+        const uint8_t* indices = rows.Row(first + i);
+        likeAbove = aboveIndicesKnown && std::equal(indices, indices + width, aboveIndices.data());
+        if (!likeAbove) {
+          std::memcpy(aboveIndices.data(), indices, width);
+          packer.Pack(indices, width, to);
+        }
+        aboveIndicesKnown = true;
       }
-    } else {
-      std::memcpy(aboveIndices.data(), indices, width);
-      packer.Pack(indices, width, to);
-      if (chooseFilters) {
+      if (likeAbove) {
+        if (chooseFilters) {
+          to[0] = aboveRuns > 0 ? 2 : 0;  // up, or the zeros as they are
+          std::memset(to + 1, 0, stride - 1);
+        } else {
+          std::memcpy(to + 1, above.data(), stride - 1);
+        }
+      } else if (chooseFilters) {
         aboveRuns = ChooseRowFilter(to, stride, above.data(), scratch.data());
-      } else {
+      } else if (!packedBySource) {
         std::memcpy(above.data(), to + 1, stride - 1);
       }
     }
-    filled += stride;
-    if (filled == packed.size() || y + 1 == rows.height()) {
-      if (!file->Stream(packed.data(), filled)) return false;
-      filled = 0;
-    }
+    if (!file->Stream(packed.data(), stride * count)) return false;
   }
   return true;
 }

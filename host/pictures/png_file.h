@@ -45,6 +45,21 @@ class PngIndexedRows {
     (void)used;
     return false;
   }
+  // Rows first to first + count - 1 with their indices through indexOf at
+  // `depth` bits each (1, 2 or 4), the first in the high bits, padded with
+  // zeros to a whole byte, as the image data holds them: each row `stride`
+  // bytes after the one before, the first at to[0]. For sources that can
+  // make them so for less than Row() and packing; false when it cannot.
+  virtual bool PackRows(int first, int count, int depth, const uint8_t indexOf[256], uint8_t* to,
+                        std::size_t stride) {
+    (void)first;
+    (void)count;
+    (void)depth;
+    (void)indexOf;
+    (void)to;
+    (void)stride;
+    return false;
+  }
 };
 
 // The pHYs chunk: pixels per unit across and down. Without a unit only
