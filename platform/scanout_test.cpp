@@ -496,6 +496,42 @@ TEST(PictureRows, BandByBandTheyAreTheWholePicture) {
       for (uint8_t dot : whole.dots) held[dot] = true;
       for (int i = 0; i < 256; ++i) EXPECT_EQ(listed[i], held[i]) << "index " << i;
     }
+
+    // Where the card packs its rows itself, they are the picture's rows
+    // through the index map, packed as a PNG file holds them, a few rows at
+    // a time, each row a stride apart.
+    for (int depth : {1, 2, 4}) {
+      uint8_t indexOf[256];
+      for (int i = 0; i < 256; ++i) indexOf[i] = static_cast<uint8_t>((i * 7 + 3) % (1 << depth));
+      const std::size_t rowBytes = (static_cast<std::size_t>(whole.width) * depth + 7) / 8;
+      const std::size_t stride = rowBytes + 3;
+      std::vector<uint8_t> packed(stride * whole.height, 0xA5);
+      bool packedAll = true;
+      for (int first = 0; first < whole.height && packedAll; first += 37) {
+        const int count = std::min(37, whole.height - first);
+        packedAll = rows.PackRows(first, count, depth, indexOf, packed.data() + first * stride,
+                                  stride);
+      }
+      if (!packedAll) continue;
+      int differ = 0;
+      for (int y = 0; y < whole.height; ++y) {
+        std::vector<uint8_t> expected(rowBytes, 0);
+        for (int x = 0; x < whole.width; ++x) {
+          const uint8_t index = indexOf[whole.dots[static_cast<std::size_t>(y) * whole.width + x]];
+          const int bit = x * depth;
+          expected[bit / 8] |= static_cast<uint8_t>(index << (8 - depth - bit % 8));
+        }
+        if (std::memcmp(expected.data(), packed.data() + y * stride, rowBytes) != 0 &&
+            ++differ <= 3) {
+          ADD_FAILURE() << "packed row " << y << " differs at " << depth << " bits";
+        }
+      }
+      EXPECT_EQ(differ, 0);
+      // Nothing between the rows is touched.
+      for (int y = 0; y < whole.height; ++y) {
+        EXPECT_EQ(packed[y * stride + rowBytes], 0xA5) << "row " << y;
+      }
+    }
   }
 }
 
