@@ -267,6 +267,42 @@ TEST_F(PicturesTest, ARecordingIsEveryScreenForAsLongAsItWasUp) {
   }
 }
 
+TEST_F(PicturesTest, LongWaitsPlayForTheirWholeTime) {
+  // A screen up past what thousandths of a second in 16 bits hold (65.5 s)
+  // is up in the finest unit that holds its time; past 65,535 s, frames of
+  // one dot of it follow, showing the same canvas.
+  std::string longest = "Enter";
+  for (int i = 0; i < 110; ++i) longest += " wait:600000";
+  const struct {
+    const char* name;
+    std::string script;
+    std::vector<int> delays;  // of each frame read back
+  } cases[] = {
+      {"twenty minutes, in seconds", "Enter wait:600000 wait:600000", {100, 1200000}},
+      {"a tenth of a second over", "Enter wait:600000 wait:100100", {100, 700100}},
+      {"past 65,535 s", longest, {100, 65535000, 465000}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const ProcessResult recorded =
+        Run({"--keys", c.script, "--frame-ms", "100", "--record", File("long.apng")});
+    ASSERT_EQ(recorded.exitCode, 0) << recorded.err;
+    Animation animation;
+    std::string error;
+    ASSERT_TRUE(ReadApng(Read("long.apng"), &animation, &error)) << error;
+    ASSERT_EQ(animation.frames.size(), c.delays.size());
+    for (std::size_t i = 0; i < c.delays.size(); ++i) {
+      EXPECT_EQ(animation.frames[i].delayMilliseconds, c.delays[i]) << "frame " << i;
+    }
+    for (std::size_t i = 2; i < animation.frames.size(); ++i) {
+      const RgbImage& canvas = animation.frames[i].canvas;
+      EXPECT_TRUE(canvas.width == animation.frames[1].canvas.width &&
+                  canvas.rgb == animation.frames[1].canvas.rgb)
+          << "frame " << i;
+    }
+  }
+}
+
 TEST_F(PicturesTest, AHalfMinuteSessionStaysUnderAMegabyte) {
   // Typed at 150 ms a key, with pauses to look: formulas, plots, colours,
   // modes, the help screen.

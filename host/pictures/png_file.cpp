@@ -241,6 +241,33 @@ class RowPacker<8> {
 
 // ---- the file ----
 
+// The longest delay one frame holds: 65,535 whole seconds.
+constexpr int64_t kLongestFrameDelay = 65535 * int64_t{1000};
+
+// A delay of 0 to kLongestFrameDelay milliseconds as a fraction of a second
+// with 16 bits above and below: exact in thousandths, hundredths, tenths or
+// whole seconds, the first that holds it; else the nearest in the finest of
+// them that fits.
+void DelayFraction(int64_t milliseconds, uint32_t* numerator, uint32_t* denominator) {
+  const int64_t delay = std::clamp<int64_t>(milliseconds, 0, kLongestFrameDelay);
+  static constexpr int64_t kDenominators[] = {1000, 100, 10, 1};
+  for (int64_t per : kDenominators) {
+    if (delay * per % 1000 == 0 && delay * per / 1000 <= 0xFFFF) {
+      *numerator = static_cast<uint32_t>(delay * per / 1000);
+      *denominator = static_cast<uint32_t>(per);
+      return;
+    }
+  }
+  for (int64_t per : kDenominators) {
+    const int64_t rounded = (delay * per + 500) / 1000;
+    if (rounded <= 0xFFFF) {
+      *numerator = static_cast<uint32_t>(rounded);
+      *denominator = static_cast<uint32_t>(per);
+      return;
+    }
+  }
+}
+
 // Packed rows go to zlib in pieces of about this many bytes.
 constexpr std::size_t kPackedPiece = 16 * 1024;
 
@@ -386,22 +413,18 @@ class PngFile {
     return Chunk("acTL", control, sizeof control);
   }
 
-  // A frame's place and delay; the image data that follows is the frame's
-  // (the first frame's in IDAT, the others' in fdAT).
-  bool FrameControl(int width, int height, int x, int y, int delayMilliseconds) {
+  // A frame's place and delay (at most kLongestFrameDelay); the image data
+  // that follows is the frame's (the first frame's in IDAT, the others' in
+  // fdAT).
+  bool FrameControl(int width, int height, int x, int y, int64_t delayMilliseconds) {
     uint8_t control[26] = {};
     PutBigEndian(sequence_++, control);
     PutBigEndian(static_cast<uint32_t>(width), control + 4);
     PutBigEndian(static_cast<uint32_t>(height), control + 8);
     PutBigEndian(static_cast<uint32_t>(x), control + 12);
     PutBigEndian(static_cast<uint32_t>(y), control + 16);
-    // Thousandths of a second while they fit in 16 bits, else hundredths.
-    uint32_t numerator = static_cast<uint32_t>(std::max(0, delayMilliseconds));
-    uint32_t denominator = 1000;
-    if (numerator > 0xFFFF) {
-      numerator = std::min<uint32_t>(numerator / 10, 0xFFFF);
-      denominator = 100;
-    }
+    uint32_t numerator = 0, denominator = 0;
+    DelayFraction(delayMilliseconds, &numerator, &denominator);
     control[20] = static_cast<uint8_t>(numerator >> 8);
     control[21] = static_cast<uint8_t>(numerator);
     control[22] = static_cast<uint8_t>(denominator >> 8);
@@ -713,14 +736,82 @@ bool WriteIndexed(const std::string& path, PngIndexedRows& rows, const PngPixelS
   return ok;
 }
 
+// One dot of index `index`: what a frame up for longer than one frame holds
+// shows again for the rest of its time.
+class OneDot final : public PngIndexedRows {
+ public:
+  OneDot(uint8_t index, int paletteSize) : index_(index), paletteSize_(paletteSize) {}
+  int width() const override { return 1; }
+  int height() const override { return 1; }
+  int paletteSize() const override { return paletteSize_; }
+  const uint8_t* colour(int index) const override {
+    (void)index;
+    return nullptr;
+  }
+  const uint8_t* Row(int y) override {
+    (void)y;
+    return &index_;
+  }
+
+ private:
+  uint8_t index_;
+  int paletteSize_;
+};
+
+// One frame's image data.
+bool WriteFrameData(PngIndexedRows& rows, int depth, PngFile* file) {
+  const std::size_t stride = 1 + (static_cast<std::size_t>(rows.width()) * depth + 7) / 8;
+  // Measured on recordings of sessions: the many small frames (a cursor,
+  // a few characters) are smallest at level 9 and take it in no time, in a
+  // window no larger than they are (the smallest is cleared and filled
+  // fastest); on larger ones level 9 takes tens of times as long as zlib's
+  // run-length coding, which with the up filter on the rows it suits comes
+  // within a third of level 9's size.
+  const std::size_t bytes = stride * rows.height();
+  const bool small = bytes < kSmallFrameBytes;
+  const int windowBits = bytes <= 512 ? 9 : 15;
+  bool ok =
+      (small ? file->StartImage(9, Z_DEFAULT_STRATEGY, windowBits) : file->StartImage(1, Z_RLE)) &&
+      file->StartStream(bytes);
+  if (ok) {
+    switch (depth) {
+      case 1:
+        ok = StreamRows<1>(rows, nullptr, stride, !small, file);
+        break;
+      case 2:
+        ok = StreamRows<2>(rows, nullptr, stride, !small, file);
+        break;
+      case 4:
+        ok = StreamRows<4>(rows, nullptr, stride, !small, file);
+        break;
+      default:
+        ok = StreamRows<8>(rows, nullptr, stride, !small, file);
+        break;
+    }
+  }
+  return ok && file->FinishImageData();
+}
+
 bool WriteFrames(const std::string& path, PngAnimation& animation, const PngPixelSize& pixelSize,
                  std::string* error) {
   const auto& colours = animation.palette();
   const int depth = BitDepthFor(colours.size());
+  // A frame up for longer than one frame holds is followed by frames of one
+  // dot for the rest of its time.
+  auto pieces = [&animation](int i) {
+    const int64_t delay = std::max<int64_t>(0, animation.delayMilliseconds(i));
+    return std::max<int64_t>(1, (delay + kLongestFrameDelay - 1) / kLongestFrameDelay);
+  };
+  int64_t frames = 0;
+  for (int i = 0; i < animation.frameCount(); ++i) frames += pieces(i);
+  if (frames > 0x7FFFFFFF) {
+    *error = "the recording is too long for an animated PNG";
+    return false;
+  }
   PngFile file;
   bool ok = file.Open(path) &&
             file.Header(animation.width(), animation.height(), depth, kPalette) &&
-            file.AnimationControl(animation.frameCount(), 0) && file.Palette(colours) &&
+            file.AnimationControl(static_cast<int>(frames), 0) && file.Palette(colours) &&
             (pixelSize.perUnitX == 0 || file.PixelSize(pixelSize));
   for (int i = 0; ok && i < animation.frameCount(); ++i) {
     const PngAnimation::Frame frame = animation.MakeFrame(i);
@@ -731,38 +822,19 @@ bool WriteFrames(const std::string& path, PngAnimation& animation, const PngPixe
       return false;
     }
     if (i == 1) file.FrameDataChunks();
-    const std::size_t stride = 1 + (static_cast<std::size_t>(rows.width()) * depth + 7) / 8;
-    // Measured on recordings of sessions: the many small frames (a cursor,
-    // a few characters) are smallest at level 9 and take it in no time;
-    // on larger ones level 9 takes tens of times as long as zlib's
-    // run-length coding, which with the up filter on the rows it suits
-    // comes within a third of level 9's size.
-    // A window no larger than the frame: the smallest is cleared and
-    // filled fastest.
-    const std::size_t bytes = stride * rows.height();
-    const bool small = bytes < kSmallFrameBytes;
-    const int windowBits = bytes <= 512 ? 9 : 15;
-    ok =
-        file.FrameControl(rows.width(), rows.height(), frame.x, frame.y, frame.delayMilliseconds) &&
-        (small ? file.StartImage(9, Z_DEFAULT_STRATEGY, windowBits) : file.StartImage(1, Z_RLE)) &&
-        file.StartStream(bytes);
-    if (ok) {
-      switch (depth) {
-        case 1:
-          ok = StreamRows<1>(rows, nullptr, stride, !small, &file);
-          break;
-        case 2:
-          ok = StreamRows<2>(rows, nullptr, stride, !small, &file);
-          break;
-        case 4:
-          ok = StreamRows<4>(rows, nullptr, stride, !small, &file);
-          break;
-        default:
-          ok = StreamRows<8>(rows, nullptr, stride, !small, &file);
-          break;
+    int64_t left = std::max<int64_t>(0, animation.delayMilliseconds(i));
+    const int64_t first = std::min(left, kLongestFrameDelay);
+    ok = file.FrameControl(rows.width(), rows.height(), frame.x, frame.y, first) &&
+         WriteFrameData(rows, depth, &file);
+    left -= first;
+    if (left > 0) {
+      file.FrameDataChunks();
+      OneDot dot(rows.Row(0)[0], static_cast<int>(colours.size()));
+      for (; ok && left > 0; left -= kLongestFrameDelay) {
+        ok = file.FrameControl(1, 1, frame.x, frame.y, std::min(left, kLongestFrameDelay)) &&
+             WriteFrameData(dot, depth, &file);
       }
     }
-    ok = ok && file.FinishImageData();
   }
   ok = ok && file.End();
   if (!ok) *error = file.message();

@@ -392,7 +392,7 @@ class ScreenRecording::Animation final : public PngAnimation {
  public:
   Animation(const std::vector<StoredFrame>& frames,
             const std::vector<std::array<uint8_t, 3>>& palette, const ImageShape& shape, int width,
-            int height, uint8_t black, std::vector<int> delays)
+            int height, uint8_t black, std::vector<int64_t> delays)
       : frames_(frames),
         palette_(palette),
         shape_(shape),
@@ -405,6 +405,7 @@ class ScreenRecording::Animation final : public PngAnimation {
   int height() const override { return height_; }
   const std::vector<std::array<uint8_t, 3>>& palette() const override { return palette_; }
   int frameCount() const override { return static_cast<int>(frames_.size()); }
+  int64_t delayMilliseconds(int i) const override { return delays_[i]; }
   bool failed() const { return failed_; }
 
   Frame MakeFrame(int i) override {
@@ -420,7 +421,6 @@ class ScreenRecording::Animation final : public PngAnimation {
         std::max(firstRow + 1,
                  shape_.FirstShapedRow(frame.pictureHeight, shapedHeight, frame.y + frame.height));
     Frame out;
-    out.delayMilliseconds = delays_[i];
     if (frame.whole) {
       rows_ = std::make_unique<FrameRows>(palette_, shape_, width_, height_);
       rows_->Set(picture_.data(), frame.pictureWidth, frame.width, frame.height, 0, 0,
@@ -466,7 +466,7 @@ class ScreenRecording::Animation final : public PngAnimation {
   ImageShape shape_;
   int width_, height_;
   uint8_t black_;
-  std::vector<int> delays_;
+  std::vector<int64_t> delays_;
   std::vector<uint8_t> picture_;
   std::unique_ptr<FrameRows> rows_;
   bool failed_ = false;
@@ -506,13 +506,13 @@ bool ScreenRecording::Write(const std::string& path, int64_t endMilliseconds, in
     palette_.push_back({0, 0, 0});
     colourIndex_.emplace(0, blackIndex);
   }
-  std::vector<int> delays;
+  std::vector<int64_t> delays;
   for (std::size_t i = 0; i < frames_.size(); ++i) {
     const int64_t end =
         i + 1 < frames_.size()
             ? frames_[i + 1].start
             : std::max<int64_t>(endMilliseconds, frames_[i].start + lastMilliseconds);
-    delays.push_back(static_cast<int>(std::min<int64_t>(end - frames_[i].start, 655350)));
+    delays.push_back(end - frames_[i].start);
   }
   Animation animation(frames_, palette_, shape_, width, height, blackIndex, std::move(delays));
   // The shape of the pixels, when every picture's are of one shape.
