@@ -509,8 +509,8 @@ TEST(PictureRows, BandByBandTheyAreTheWholePicture) {
       bool packedAll = true;
       for (int first = 0; first < whole.height && packedAll; first += 37) {
         const int count = std::min(37, whole.height - first);
-        packedAll = rows.PackRows(first, count, depth, indexOf, packed.data() + first * stride,
-                                  stride);
+        packedAll =
+            rows.PackRows(first, count, depth, indexOf, packed.data() + first * stride, stride);
       }
       if (!packedAll) continue;
       int differ = 0;
