@@ -23,7 +23,12 @@ command -v gnuplot >/dev/null || { echo "plot_bench: gnuplot missing (Debian: gn
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work"
-kurvo=$(cd "$OLDPWD" && realpath "$kurvo")
+# The program as an install leaves it: a file written whole, one after
+# another. The linker's own output (written in pieces, then stamped) is
+# read back more slowly at every start: its exec and its start-up
+# self-check took 50 to 100 us longer on ext4 (docs/benchmarks.md).
+cp "$(cd "$OLDPWD" && realpath "$kurvo")" kurvo
+kurvo=$work/kurvo
 cc -O2 "$here/reference_plot.c" -o reference_plot -lz -lm ||
   { echo "plot_bench: cannot build reference_plot.c (Debian: gcc, zlib1g-dev)" >&2; exit 2; }
 

@@ -905,8 +905,9 @@ bool EgaVga::ListUsedIndices(bool used[256]) const {
   const ModeInfo* info = FindModeInfo(mode_);
   if (info->layout != ModeLayout::kPlanar) return false;
   // The positions the picture shows, as ScanOutPlanarRows takes them, eight
-  // at a time: a plane not enabled gives zeros, and eight positions like the
-  // eight before add no colour.
+  // at a time: a plane not enabled gives zeros. Eight positions whose dots
+  // are all of colours found already add none; only where some dot is not
+  // are the colours of the dots worked out.
   const int bytesPerRow = info->width / 8;
   const uint32_t start = crtc_.startAddress();
   const uint8_t enabled = attributes_.colourPlaneEnable & 0x0F;
@@ -914,6 +915,25 @@ bool EgaVga::ListUsedIndices(bool used[256]) const {
   for (int p = 0; p < 4; ++p) planeMask[p] = ((enabled >> p) & 1) ? ~0ull : 0;
   const uint8_t* const base = plane(0);
   uint32_t colours = 0;
+  // Each colour found: all ones where a plane's bit must be 0 for it.
+  uint64_t flips[16][4];
+  int found = 0;
+  auto add = [&](const uint64_t words[4], uint64_t valid) {
+    uint64_t other = valid;  // the dots of no colour found yet
+    for (int c = 0; c < found && other != 0; ++c) {
+      other &= ~((words[0] ^ flips[c][0]) & (words[1] ^ flips[c][1]) &
+                 (words[2] ^ flips[c][2]) & (words[3] ^ flips[c][3]));
+    }
+    if (other == 0) return;
+    const uint32_t fresh = ColoursOfDots(words, other) & ~colours;
+    colours |= fresh;
+    for (int v = 0; v < 16; ++v) {
+      if (((fresh >> v) & 1) == 0) continue;
+      for (int p = 0; p < 4; ++p) flips[found][p] = ((v >> p) & 1) ? 0 : ~0ull;
+      ++found;
+    }
+  };
+  // Eight positions like the eight before add nothing either.
   uint64_t last[4] = {};
   bool lastKnown = false;
   for (int y = 0; y < info->height; ++y) {
@@ -921,21 +941,24 @@ bool EgaVga::ListUsedIndices(bool used[256]) const {
       const uint32_t at = (start + y * bytesPerRow + b) & (kPlaneSize - 1);
       uint64_t words[4];
       if (b + 8 <= bytesPerRow && at + 8 <= kPlaneSize) {
-        uint64_t differ = lastKnown ? 0 : 1;
-        for (int p = 0; p < 4; ++p) {
-          words[p] = LoadEightDots(base + p * kPlaneBytes + at) & planeMask[p];
-          differ |= words[p] ^ last[p];
-        }
+        const uint8_t* const eight = base + at;
+        words[0] = LoadEightDots(eight) & planeMask[0];
+        words[1] = LoadEightDots(eight + kPlaneBytes) & planeMask[1];
+        words[2] = LoadEightDots(eight + 2 * kPlaneBytes) & planeMask[2];
+        words[3] = LoadEightDots(eight + 3 * kPlaneBytes) & planeMask[3];
         b += 8;
-        if (differ == 0) continue;
-        for (int p = 0; p < 4; ++p) last[p] = words[p];
+        if (lastKnown && ((words[0] ^ last[0]) | (words[1] ^ last[1]) | (words[2] ^ last[2]) |
+                          (words[3] ^ last[3])) == 0) {
+          continue;
+        }
+        std::memcpy(last, words, sizeof last);
         lastKnown = true;
-        colours |= ColoursOfDots(words, ~0ull);
+        add(words, ~0ull);
         continue;
       }
       // One position: where the planes wrap round, or at the end of a row.
       for (int p = 0; p < 4; ++p) words[p] = base[p * kPlaneBytes + at] & planeMask[p];
-      colours |= ColoursOfDots(words, 0xFF);
+      add(words, 0xFF);
       ++b;
     }
   }
@@ -984,29 +1007,30 @@ class PlanarRowPacker {
       if (indexOf[v] == 0 || (v & ~enabled) != 0) continue;  // no bits, or no dot of it
       Colour& colour = colours_[count_++];
       for (int p = 0; p < 4; ++p) colour.flip[p] = ((v >> p) & 1) ? 0 : ~0ull;
-      colour.index = indexOf[v];
+      for (int k = 0; k < 4; ++k) colour.bit[k] = ((indexOf[v] >> k) & 1) ? ~0ull : 0;
     }
   }
 
   // The row of bytesPerRow positions from `start` on, round the end of the
   // planes, into to[0] onwards.
   void Pack(const uint8_t* planes, uint32_t start, int bytesPerRow, uint8_t* to) const {
+    const uint8_t* const p0 = planes;
+    const uint8_t* const p1 = planes + kPlaneBytes;
+    const uint8_t* const p2 = planes + 2 * kPlaneBytes;
+    const uint8_t* const p3 = planes + 3 * kPlaneBytes;
     for (int b = 0; b < bytesPerRow;) {
       const uint32_t at = (start + b) & (kPlaneBytes - 1);
-      uint64_t words[4];
       if (b + 8 <= bytesPerRow && at + 8 <= kPlaneBytes) {
-        for (int p = 0; p < 4; ++p) {
-          words[p] = LoadHighFirst(planes + p * kPlaneBytes + at) & planeMask_[p];
-        }
-        PackEight(words, 8, to + b * Depth);
+        PackEight(LoadHighFirst(p0 + at) & planeMask_[0], LoadHighFirst(p1 + at) & planeMask_[1],
+                  LoadHighFirst(p2 + at) & planeMask_[2], LoadHighFirst(p3 + at) & planeMask_[3],
+                  8, to + b * Depth);
         b += 8;
         continue;
       }
       // One position: where the planes wrap round, or at the end of a row.
-      for (int p = 0; p < 4; ++p) {
-        words[p] = (uint64_t{planes[p * kPlaneBytes + at]} << 56) & planeMask_[p];
-      }
-      PackEight(words, 1, to + b * Depth);
+      PackEight((uint64_t{p0[at]} << 56) & planeMask_[0], (uint64_t{p1[at]} << 56) & planeMask_[1],
+                (uint64_t{p2[at]} << 56) & planeMask_[2], (uint64_t{p3[at]} << 56) & planeMask_[3],
+                1, to + b * Depth);
       ++b;
     }
   }
@@ -1015,23 +1039,30 @@ class PlanarRowPacker {
   static constexpr uint32_t kPlaneBytes = 0x10000;
   struct Colour {
     uint64_t flip[4];  // all ones where the plane's bit must be 0
-    uint8_t index;
+    uint64_t bit[4];   // all ones where the file's index has the bit
   };
 
-  // The dots of `positions` positions (their bits from the top down).
-  void PackEight(const uint64_t words[4], int positions, uint8_t* to) const {
-    uint64_t bits[Depth] = {};
+  // The dots of `positions` positions (their bits from the top down) of
+  // the four planes' words.
+  void PackEight(uint64_t w0, uint64_t w1, uint64_t w2, uint64_t w3, int positions,
+                 uint8_t* to) const {
+    uint64_t bits0 = 0, bits1 = 0, bits2 = 0, bits3 = 0;
     for (int c = 0; c < count_; ++c) {
       const Colour& colour = colours_[c];
-      const uint64_t dots = (words[0] ^ colour.flip[0]) & (words[1] ^ colour.flip[1]) &
-                            (words[2] ^ colour.flip[2]) & (words[3] ^ colour.flip[3]);
-      for (int k = 0; k < Depth; ++k) bits[k] |= ((colour.index >> k) & 1) ? dots : 0;
+      const uint64_t dots = (w0 ^ colour.flip[0]) & (w1 ^ colour.flip[1]) &
+                            (w2 ^ colour.flip[2]) & (w3 ^ colour.flip[3]);
+      bits0 |= dots & colour.bit[0];
+      if constexpr (Depth >= 2) bits1 |= dots & colour.bit[1];
+      if constexpr (Depth >= 4) {
+        bits2 |= dots & colour.bit[2];
+        bits3 |= dots & colour.bit[3];
+      }
     }
     if constexpr (Depth == 1) {
       if (positions == 8) {
-        StoreHighFirst(bits[0], to);
+        StoreHighFirst(bits0, to);
       } else {
-        to[0] = static_cast<uint8_t>(bits[0] >> 56);
+        to[0] = static_cast<uint8_t>(bits0 >> 56);
       }
       return;
     }
@@ -1039,14 +1070,13 @@ class PlanarRowPacker {
       const int shift = 56 - 8 * b;
       if constexpr (Depth == 2) {
         const uint32_t pair =
-            kSpreadTwo[(bits[1] >> shift) & 0xFF] << 1 | kSpreadTwo[(bits[0] >> shift) & 0xFF];
+            kSpreadTwo[(bits1 >> shift) & 0xFF] << 1 | kSpreadTwo[(bits0 >> shift) & 0xFF];
         to[2 * b] = static_cast<uint8_t>(pair >> 8);
         to[2 * b + 1] = static_cast<uint8_t>(pair);
       } else {
-        const uint32_t four = kSpreadFour[(bits[3] >> shift) & 0xFF] << 3 |
-                              kSpreadFour[(bits[2] >> shift) & 0xFF] << 2 |
-                              kSpreadFour[(bits[1] >> shift) & 0xFF] << 1 |
-                              kSpreadFour[(bits[0] >> shift) & 0xFF];
+        const uint32_t four =
+            kSpreadFour[(bits3 >> shift) & 0xFF] << 3 | kSpreadFour[(bits2 >> shift) & 0xFF] << 2 |
+            kSpreadFour[(bits1 >> shift) & 0xFF] << 1 | kSpreadFour[(bits0 >> shift) & 0xFF];
         for (int k = 0; k < 4; ++k) to[4 * b + k] = static_cast<uint8_t>(four >> (24 - 8 * k));
       }
     }
