@@ -921,8 +921,8 @@ bool EgaVga::ListUsedIndices(bool used[256]) const {
   auto add = [&](const uint64_t words[4], uint64_t valid) {
     uint64_t other = valid;  // the dots of no colour found yet
     for (int c = 0; c < found && other != 0; ++c) {
-      other &= ~((words[0] ^ flips[c][0]) & (words[1] ^ flips[c][1]) &
-                 (words[2] ^ flips[c][2]) & (words[3] ^ flips[c][3]));
+      other &= ~((words[0] ^ flips[c][0]) & (words[1] ^ flips[c][1]) & (words[2] ^ flips[c][2]) &
+                 (words[3] ^ flips[c][3]));
     }
     if (other == 0) return;
     const uint32_t fresh = ColoursOfDots(words, other) & ~colours;
@@ -1022,8 +1022,8 @@ class PlanarRowPacker {
       const uint32_t at = (start + b) & (kPlaneBytes - 1);
       if (b + 8 <= bytesPerRow && at + 8 <= kPlaneBytes) {
         PackEight(LoadHighFirst(p0 + at) & planeMask_[0], LoadHighFirst(p1 + at) & planeMask_[1],
-                  LoadHighFirst(p2 + at) & planeMask_[2], LoadHighFirst(p3 + at) & planeMask_[3],
-                  8, to + b * Depth);
+                  LoadHighFirst(p2 + at) & planeMask_[2], LoadHighFirst(p3 + at) & planeMask_[3], 8,
+                  to + b * Depth);
         b += 8;
         continue;
       }
@@ -1049,8 +1049,8 @@ class PlanarRowPacker {
     uint64_t bits0 = 0, bits1 = 0, bits2 = 0, bits3 = 0;
     for (int c = 0; c < count_; ++c) {
       const Colour& colour = colours_[c];
-      const uint64_t dots = (w0 ^ colour.flip[0]) & (w1 ^ colour.flip[1]) &
-                            (w2 ^ colour.flip[2]) & (w3 ^ colour.flip[3]);
+      const uint64_t dots = (w0 ^ colour.flip[0]) & (w1 ^ colour.flip[1]) & (w2 ^ colour.flip[2]) &
+                            (w3 ^ colour.flip[3]);
       bits0 |= dots & colour.bit[0];
       if constexpr (Depth >= 2) bits1 |= dots & colour.bit[1];
       if constexpr (Depth >= 4) {
