@@ -76,11 +76,15 @@ void PutPixel(int16_t x, int16_t y, bool on) {
 
   if (geometry.mode > 7) {
     // Write mode 2: the byte written is the colour, the bit mask picks the
-    // pixel, and the latches (loaded by the read) keep the other seven.
+    // pixel, and the latches (loaded by the read) keep the other seven. The
+    // card may take the three accesses as one.
     const uint16_t offset = PlanarOffset(px, py);
-    platform::Out(kGraphicsData, static_cast<uint8_t>(1u << (7 - px % 8)));
+    const auto mask = static_cast<uint8_t>(1u << (7 - px % 8));
+    const uint8_t colour = on ? colours.foreground : colours.background;
+    if (platform::PaintMaskedByte(segment, offset, mask, colour)) return;
+    platform::Out(kGraphicsData, mask);
     (void)platform::PeekByte(segment, offset);
-    platform::PokeByte(segment, offset, on ? colours.foreground : colours.background);
+    platform::PokeByte(segment, offset, colour);
     return;
   }
 

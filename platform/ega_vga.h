@@ -87,6 +87,9 @@ class EgaVga final : public DisplayCard {
   // one step, when write mode 2 takes its short way and the address is in
   // the window; false, having done nothing, otherwise.
   bool PaintTwoColourByte(uint32_t address, uint8_t bits, uint8_t background, uint8_t foreground);
+  // The three accesses of platform::PaintMaskedByte in one step, on the
+  // same terms and with the graphics controller's index on the bit mask.
+  bool PaintMaskedByte(uint32_t address, uint8_t mask, uint8_t colour);
 
   bool DecodesPort(uint16_t port) const override;
   uint8_t In(uint16_t port) override;
@@ -327,6 +330,21 @@ inline bool EgaVga::PaintTwoColourByte(uint32_t address, uint8_t bits, uint8_t b
   latches_ = SpreadPlanes(background);
   const uint32_t mask = decoding_.bitMask;
   StorePlanes(offset & (kPlaneBytes - 1), (SpreadPlanes(foreground) & mask) | (latches_ & ~mask));
+  return true;
+}
+
+inline bool EgaVga::PaintMaskedByte(uint32_t address, uint8_t mask, uint8_t colour) {
+  const uint32_t offset = address - decoding_.windowBase;
+  if (offset >= decoding_.windowSize || decoding_.writePath != WritePath::kPlanarMode2 ||
+      graphicsIndex_ != kGraphicsBitMask) {
+    return false;
+  }
+  graphics_.bitMask = mask;
+  decoding_.bitMask = mask * kEveryPlane;
+  const uint32_t position = offset & (kPlaneBytes - 1);
+  latches_ = LoadPlanes(position);
+  const uint32_t bits = decoding_.bitMask;
+  StorePlanes(position, (SpreadPlanes(colour) & bits) | (latches_ & ~bits));
   return true;
 }
 

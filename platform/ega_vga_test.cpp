@@ -564,5 +564,72 @@ TEST(PaintTwoColourByte, LeavesWhatTheSixAccessesLeaveOrDeclines) {
   }
 }
 
+TEST(PaintMaskedByte, LeavesWhatTheThreeAccessesLeaveOrDeclines) {
+  struct Case {
+    const char* name;
+    const char* machine;
+    void (*setUp)();
+    bool atOnce;
+  };
+  const Case cases[] = {
+      {"write mode 2, the index on the bit mask", "vga", [] {}, true},
+      {"on the EGA", "ega", [] {}, true},
+      {"the index on another register", "vga", [] { Out(0x3CE, 0x05); }, false},
+      {"write mode 0", "vga",
+       [] {
+         Out(0x3CE, 0x05);
+         Out(0x3CF, 0x00);
+         Out(0x3CE, 0x08);
+       },
+       false},
+      {"the port trace kept", "vga", [] { CurrentMachine().SetPortTracing(true); }, false},
+      {"two cards fitted", "vga+hgc", [] {}, false},
+  };
+  // Dots of a line over a screen that shows something, one painted twice.
+  const struct {
+    int x, y;
+    uint8_t colour;
+  } dots[] = {{3, 0, kForeground},
+              {9, 1, kForeground},
+              {9, 1, kForeground},
+              {20, 2, kBackground},
+              {0, 0, 7}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<uint8_t> planes[2];
+    uint8_t latches[2][4];
+    uint8_t bitMask[2];
+    for (int fused = 0; fused < 2; ++fused) {
+      Machine& machine = InstallMachineByName(c.machine);
+      EnterPlanarMode(std::string(c.machine) == "ega" ? 16 : 18, 25);
+      for (int x = 0; x < 64; x += 5) PutPixel(x, x / 16, kForeground);
+      c.setUp();
+      for (const auto& dot : dots) {
+        const auto offset = static_cast<uint16_t>(dot.y * 80 + dot.x / 8);
+        const auto mask = static_cast<uint8_t>(1 << (7 - dot.x % 8));
+        const bool atOnce = fused && PaintMaskedByte(0xA000, offset, mask, dot.colour);
+        if (fused) {
+          EXPECT_EQ(atOnce, c.atOnce);
+        }
+        if (atOnce) continue;
+        Out(0x3CF, mask);
+        (void)PeekByte(0xA000, offset);
+        PokeByte(0xA000, offset, dot.colour);
+      }
+      for (int p = 0; p < 4; ++p) {
+        const uint8_t* plane = machine.bus().Plane(p);
+        planes[fused].insert(planes[fused].end(), plane, plane + 0x10000);
+      }
+      const auto* card = dynamic_cast<const EgaVga*>(&machine.bus().card(0));
+      ASSERT_NE(card, nullptr);
+      for (int p = 0; p < 4; ++p) latches[fused][p] = card->latch(p);
+      bitMask[fused] = card->graphics().bitMask;
+    }
+    EXPECT_TRUE(planes[0] == planes[1]);
+    EXPECT_EQ(std::memcmp(latches[0], latches[1], 4), 0);
+    EXPECT_EQ(bitMask[0], bitMask[1]);
+  }
+}
+
 }  // namespace
 }  // namespace platform

@@ -38,6 +38,8 @@ class SystemBus {
   // PaintTwoColourByte (planar_paint.h) of the only card fitted when it is
   // an EGA or a VGA; false, having done nothing, otherwise.
   bool PaintTwoColourByte(uint32_t address, uint8_t bits, uint8_t background, uint8_t foreground);
+  // PaintMaskedByte (planar_paint.h) likewise.
+  bool PaintMaskedByte(uint32_t address, uint8_t mask, uint8_t colour);
   // Write(address + i * step, value) for i from 0 to count - 1, done a card
   // at a time (the BIOS's block fills).
   void WriteSpan(uint32_t address, uint32_t count, uint32_t step, uint8_t value);
@@ -140,6 +142,12 @@ inline bool SystemBus::PaintTwoColourByte(uint32_t address, uint8_t bits, uint8_
   address &= kMemorySize - 1;
   if (onlyEgaVga_ == nullptr || address - kVideoStart >= kVideoEnd - kVideoStart) return false;
   return onlyEgaVga_->PaintTwoColourByte(address, bits, background, foreground);
+}
+
+inline bool SystemBus::PaintMaskedByte(uint32_t address, uint8_t mask, uint8_t colour) {
+  address &= kMemorySize - 1;
+  if (onlyEgaVga_ == nullptr || address - kVideoStart >= kVideoEnd - kVideoStart) return false;
+  return onlyEgaVga_->PaintMaskedByte(address, mask, colour);
 }
 
 inline void SystemBus::Out(uint16_t port, uint8_t value) {
