@@ -8,7 +8,7 @@
 #include <bit>
 #include <cerrno>
 #include <cstring>
-#include <vector>
+#include <memory>
 
 namespace kurvo {
 
@@ -76,14 +76,15 @@ bool HasTrailer(int fd, off_t size, uint8_t trailer[kChecksumTrailerSize], bool*
 // would end the program with a signal, where an unreadable file must let it
 // run.
 bool HashPrefix(int fd, off_t length, uint64_t* hash) {
-  std::vector<uint8_t> buffer(kChunk);
+  // Left uninitialised: every byte hashed is read into it first.
+  std::unique_ptr<uint8_t[]> buffer(new uint8_t[kChunk]);
   WordHash h;
   off_t position = 0;
   while (position < length) {
     const std::size_t n =
         static_cast<std::size_t>(std::min<off_t>(static_cast<off_t>(kChunk), length - position));
-    if (!ReadAt(fd, buffer.data(), n, position)) return false;
-    h.Add(buffer.data(), n);
+    if (!ReadAt(fd, buffer.get(), n, position)) return false;
+    h.Add(buffer.get(), n);
     position += static_cast<off_t>(n);
   }
   *hash = h.Finish();
