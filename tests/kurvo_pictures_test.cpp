@@ -267,6 +267,48 @@ TEST_F(PicturesTest, ARecordingIsEveryScreenForAsLongAsItWasUp) {
   }
 }
 
+TEST_F(PicturesTest, ARecordingShowsWhatEachKeyLeftOnEveryCard) {
+  // Colours, modes, a plot over a plot, the help screen: at each key, the
+  // frame up then is the screen a snapshot there shows. The recording
+  // scans only the rows a card says changed; a palette, a mode or a card
+  // that cannot tell makes it scan them all.
+  const std::vector<std::string> keys = {"Enter", "Alt-F", "\"x*x/9\"", "Enter", "Alt-P", "Alt-L",
+                                         "\"F\"", "\"B\"", "Enter",     "Alt-P", "Alt-M", "Alt-F",
+                                         "\"x\"", "Enter", "Alt-P",     "Alt-H", "Esc"};
+  for (const char* machine : {"vga", "ega", "cga", "hgc", "vga+hgc"}) {
+    SCOPED_TRACE(machine);
+    std::string script, snaps = "snap:s0.png";
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+      script += keys[i] + " ";
+      snaps += " " + keys[i] + " snap:s" + std::to_string(i + 1) + ".png";
+    }
+    const ProcessResult recorded = Run({"--machine", machine, "--keys", script, "--record",
+                                        File("run.apng"), "--frame-ms", "100"});
+    ASSERT_EQ(recorded.exitCode, 0) << recorded.err;
+    ASSERT_EQ(Run({"--machine", machine, "--keys", snaps}).exitCode, 0);
+    Animation animation;
+    std::string error;
+    ASSERT_TRUE(ReadApng(Read("run.apng"), &animation, &error)) << error;
+    // The frame up at each snapshot's time, 100 ms a key (a quoted text is
+    // a key a character).
+    std::size_t frame = 0;
+    int frameEnd = animation.frames.empty() ? 0 : animation.frames[0].delayMilliseconds;
+    int at = 0;
+    for (std::size_t i = 0; i <= keys.size(); ++i) {
+      if (i > 0) {
+        const std::string& key = keys[i - 1];
+        at += 100 * (key[0] == '"' ? static_cast<int>(key.size()) - 2 : 1);
+      }
+      while (frame + 1 < animation.frames.size() && frameEnd <= at) {
+        frameEnd += animation.frames[++frame].delayMilliseconds;
+      }
+      EXPECT_TRUE(
+          ShowsCentred(animation.frames[frame].canvas, Image("s" + std::to_string(i) + ".png")))
+          << "at key " << i << " (" << (i > 0 ? keys[i - 1] : "start") << ")";
+    }
+  }
+}
+
 TEST_F(PicturesTest, LongWaitsPlayForTheirWholeTime) {
   // A screen up past what thousandths of a second in 16 bits hold (65.5 s)
   // is up in the finest unit that holds its time; past 65,535 s, frames of
