@@ -51,7 +51,7 @@ kurvo_pid=$!
 pids+=("$kurvo_pid")
 window=""
 for _ in $(seq 100); do
-  window=$(xdotool search --name '^kurvo$' 2>/dev/null | head -n1 || true)
+  window=$(xdotool search --name '^kurvo( - .*)?$' 2>/dev/null | head -n1 || true)
   [ -n "$window" ] && break
   sleep 0.1
 done

@@ -7,6 +7,7 @@
 #include "display/graphics_layout.h"
 #include "display/video_modes.h"
 #include "platform/memory.h"
+#include "platform/planar_paint.h"
 #include "platform/ports.h"
 #include "platform/real.h"
 #include "platform/video_ports.h"
@@ -75,11 +76,15 @@ void PutPixel(int16_t x, int16_t y, bool on) {
 
   if (geometry.mode > 7) {
     // Write mode 2: the byte written is the colour, the bit mask picks the
-    // pixel, and the latches (loaded by the read) keep the other seven.
+    // pixel, and the latches (loaded by the read) keep the other seven. The
+    // card may take the three accesses as one.
     const uint16_t offset = PlanarOffset(px, py);
-    platform::Out(kGraphicsData, static_cast<uint8_t>(1u << (7 - px % 8)));
+    const auto mask = static_cast<uint8_t>(1u << (7 - px % 8));
+    const uint8_t colour = on ? colours.foreground : colours.background;
+    if (platform::PaintMaskedByte(segment, offset, mask, colour)) return;
+    platform::Out(kGraphicsData, mask);
     (void)platform::PeekByte(segment, offset);
-    platform::PokeByte(segment, offset, on ? colours.foreground : colours.background);
+    platform::PokeByte(segment, offset, colour);
     return;
   }
 
@@ -129,7 +134,14 @@ void DrawGlyph(uint16_t column, uint16_t row, uint8_t character) {
     // blank below it.
     const uint8_t bits = b < kGlyphRows ? glyph[b] : 0;
     if (geometry.mode > 7) {
+      // Write mode 2: the background through the open bit mask, read back
+      // into the latches, then the foreground through the glyph's bits.
+      // The card may take the six accesses as one.
       const uint16_t offset = PlanarOffset(x, r);
+      if (platform::PaintTwoColourByte(segment, offset, bits, colours.background,
+                                       colours.foreground)) {
+        continue;
+      }
       platform::Out(kGraphicsIndex, kGraphicsBitMask);
       platform::Out(kGraphicsData, 0xFF);
       platform::PokeByte(segment, offset, colours.background);

@@ -1,5 +1,7 @@
 #include "platform/display_card.h"
 
+#include <cstdio>
+
 #include "platform/cga.h"
 #include "platform/ega_vga.h"
 #include "platform/mcga.h"
@@ -7,6 +9,14 @@
 #include "platform/render.h"
 
 namespace platform {
+
+DisplayCard::DisplayCard(const CardConfig& config)
+    : config_(config), writtenAt_(static_cast<uint64_t*>(std::calloc(kBlocks, sizeof(uint64_t)))) {
+  if (!writtenAt_) {
+    std::fprintf(stderr, "platform: no memory for a display card\n");
+    std::abort();
+  }
+}
 
 void DisplayCard::ScanOut(IndexedPicture* picture) const {
   PictureFormat format;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 
 #include "platform/machine_config.h"
@@ -42,7 +43,7 @@ class BeamClock {
 
 class DisplayCard {
  public:
-  explicit DisplayCard(const CardConfig& config) : config_(config) {}
+  explicit DisplayCard(const CardConfig& config);
   virtual ~DisplayCard() = default;
   DisplayCard(const DisplayCard&) = delete;
   DisplayCard& operator=(const DisplayCard&) = delete;
@@ -98,8 +99,36 @@ class DisplayCard {
     (void)used;
     return false;
   }
+  // Rows first to first + count - 1 of the picture as a PNG file's image
+  // data holds them: each dot's palette index i as indexOf[i], at `depth`
+  // bits a dot (1, 2 or 4), the first dot in the high bits, each row from
+  // `stride` bytes after the one before, the first at to[0]; false when the
+  // card cannot make rows so for less than a scan-out of them (then the
+  // scanned rows are packed). indexOf must hold an index below 2^depth for
+  // every index the rows take.
+  virtual bool PackRows(int first, int count, int depth, const uint8_t indexOf[256], uint8_t* to,
+                        std::size_t stride) const {
+    (void)first;
+    (void)count;
+    (void)depth;
+    (void)indexOf;
+    (void)to;
+    (void)stride;
+    return false;
+  }
   // All three into one picture.
   void ScanOut(IndexedPicture* picture) const;
+  // Sets rows[y] for each row y of the picture (of DescribePicture's
+  // height) that may show something else than it did when the change
+  // counter stood at `since`, and leaves the others alone; false when the
+  // card cannot tell which (then any row may, and the picture's size and
+  // palette may be new too). A card tells only of what video memory
+  // writes changed, in the layouts it maps back to rows.
+  virtual bool ListChangedRows(uint64_t since, uint8_t* rows) const {
+    (void)since;
+    (void)rows;
+    return false;
+  }
 
   // The four 64 KiB EGA/VGA planes; null on other cards.
   virtual const uint8_t* Plane(int index) const {
@@ -108,13 +137,51 @@ class DisplayCard {
   }
 
  protected:
+  // Something that may change the whole picture: a register, the palette,
+  // a mode set.
   void NoteChange() {
-    if (changes_ != nullptr) ++*changes_;
+    if (changes_ == nullptr) return;
+    wholeChange_ = ++*changes_;
+  }
+  // What video memory positions [from, to) hold changed (positions run from
+  // 0 to 64 KiB in every card's own numbering), and nothing else.
+  void NoteWritten(uint32_t from, uint32_t to) {
+    if (changes_ == nullptr) return;
+    const uint64_t change = ++*changes_;
+    for (uint32_t block = from >> kBlockShift; block <= (to - 1) >> kBlockShift; ++block) {
+      writtenAt_[block] = change;
+    }
+  }
+  void NoteWrittenAt(uint32_t position) {
+    if (changes_ == nullptr) return;
+    writtenAt_[position >> kBlockShift] = ++*changes_;
+  }
+  // Calls visit(from, to) for each block of positions [from, to) written
+  // after the counter stood at `since`; false (and no calls) when anything
+  // else changed after it.
+  template <typename Visit>
+  bool VisitWrittenSince(uint64_t since, Visit visit) const {
+    if (changes_ == nullptr || wholeChange_ > since) return false;
+    for (uint32_t block = 0; block < kBlocks; ++block) {
+      if (writtenAt_[block] > since) visit(block << kBlockShift, (block + 1) << kBlockShift);
+    }
+    return true;
   }
 
  private:
+  static constexpr int kBlockShift = 7;
+  static constexpr uint32_t kBlocks = 0x10000 >> kBlockShift;
+
   CardConfig config_;
   uint64_t* changes_ = nullptr;
+  // The counter's value at the last NoteChange, and at the last write to
+  // each block of positions. calloc'ed: a run that never writes a block
+  // never touches its page.
+  uint64_t wholeChange_ = 0;
+  struct FreeMemory {
+    void operator()(uint64_t* memory) const { std::free(memory); }
+  };
+  std::unique_ptr<uint64_t[], FreeMemory> writtenAt_;
 };
 
 // The card a card configuration describes.

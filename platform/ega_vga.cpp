@@ -1,6 +1,8 @@
 #include "platform/ega_vga.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -357,7 +359,7 @@ void EgaVga::WriteModelled(uint32_t offset, uint8_t value) {
   }
   if (!changed) return;
   MarkWritten(target.position, target.position + 1);
-  NoteChange();
+  NoteWrittenAt(target.position);
 }
 
 void EgaVga::WriteSpan(uint32_t address, uint32_t count, uint32_t step, uint8_t value) {
@@ -396,7 +398,7 @@ void EgaVga::WriteSpan(uint32_t address, uint32_t count, uint32_t step, uint8_t 
   }
   if (!changed) return;
   MarkWritten(target.position, target.position + (count - 1) * step + 1);
-  NoteChange();
+  NoteWritten(target.position, target.position + (count - 1) * step + 1);
 }
 
 // ---- ports ----
@@ -458,10 +460,9 @@ uint8_t EgaVga::In(uint16_t port) {
   }
 }
 
-void EgaVga::WriteGraphicsData(uint8_t value) {
-  WriteGraphicsRegister(graphicsIndex_, value);
-  NoteChange();
-}
+// The graphics controller shapes the processor's accesses, not the
+// picture: its registers change nothing on the screen.
+void EgaVga::WriteGraphicsData(uint8_t value) { WriteGraphicsRegister(graphicsIndex_, value); }
 
 void EgaVga::OutModelled(uint16_t port, uint8_t value) {
   if (!DecodesPort(port)) return;
@@ -904,8 +905,9 @@ bool EgaVga::ListUsedIndices(bool used[256]) const {
   const ModeInfo* info = FindModeInfo(mode_);
   if (info->layout != ModeLayout::kPlanar) return false;
   // The positions the picture shows, as ScanOutPlanarRows takes them, eight
-  // at a time: a plane not enabled gives zeros, and eight positions like the
-  // eight before add no colour.
+  // at a time: a plane not enabled gives zeros. Eight positions whose dots
+  // are all of colours found already add none; only where some dot is not
+  // are the colours of the dots worked out.
   const int bytesPerRow = info->width / 8;
   const uint32_t start = crtc_.startAddress();
   const uint8_t enabled = attributes_.colourPlaneEnable & 0x0F;
@@ -913,6 +915,25 @@ bool EgaVga::ListUsedIndices(bool used[256]) const {
   for (int p = 0; p < 4; ++p) planeMask[p] = ((enabled >> p) & 1) ? ~0ull : 0;
   const uint8_t* const base = plane(0);
   uint32_t colours = 0;
+  // Each colour found: all ones where a plane's bit must be 0 for it.
+  uint64_t flips[16][4];
+  int found = 0;
+  auto add = [&](const uint64_t words[4], uint64_t valid) {
+    uint64_t other = valid;  // the dots of no colour found yet
+    for (int c = 0; c < found && other != 0; ++c) {
+      other &= ~((words[0] ^ flips[c][0]) & (words[1] ^ flips[c][1]) & (words[2] ^ flips[c][2]) &
+                 (words[3] ^ flips[c][3]));
+    }
+    if (other == 0) return;
+    const uint32_t fresh = ColoursOfDots(words, other) & ~colours;
+    colours |= fresh;
+    for (int v = 0; v < 16; ++v) {
+      if (((fresh >> v) & 1) == 0) continue;
+      for (int p = 0; p < 4; ++p) flips[found][p] = ((v >> p) & 1) ? 0 : ~0ull;
+      ++found;
+    }
+  };
+  // Eight positions like the eight before add nothing either.
   uint64_t last[4] = {};
   bool lastKnown = false;
   for (int y = 0; y < info->height; ++y) {
@@ -920,26 +941,202 @@ bool EgaVga::ListUsedIndices(bool used[256]) const {
       const uint32_t at = (start + y * bytesPerRow + b) & (kPlaneSize - 1);
       uint64_t words[4];
       if (b + 8 <= bytesPerRow && at + 8 <= kPlaneSize) {
-        uint64_t differ = lastKnown ? 0 : 1;
-        for (int p = 0; p < 4; ++p) {
-          words[p] = LoadEightDots(base + p * kPlaneBytes + at) & planeMask[p];
-          differ |= words[p] ^ last[p];
-        }
+        const uint8_t* const eight = base + at;
+        words[0] = LoadEightDots(eight) & planeMask[0];
+        words[1] = LoadEightDots(eight + kPlaneBytes) & planeMask[1];
+        words[2] = LoadEightDots(eight + 2 * kPlaneBytes) & planeMask[2];
+        words[3] = LoadEightDots(eight + 3 * kPlaneBytes) & planeMask[3];
         b += 8;
-        if (differ == 0) continue;
-        for (int p = 0; p < 4; ++p) last[p] = words[p];
+        if (lastKnown && ((words[0] ^ last[0]) | (words[1] ^ last[1]) | (words[2] ^ last[2]) |
+                          (words[3] ^ last[3])) == 0) {
+          continue;
+        }
+        std::memcpy(last, words, sizeof last);
         lastKnown = true;
-        colours |= ColoursOfDots(words, ~0ull);
+        add(words, ~0ull);
         continue;
       }
       // One position: where the planes wrap round, or at the end of a row.
       for (int p = 0; p < 4; ++p) words[p] = base[p * kPlaneBytes + at] & planeMask[p];
-      colours |= ColoursOfDots(words, 0xFF);
+      add(words, 0xFF);
       ++b;
     }
   }
   for (int v = 0; v < 16; ++v) used[v] = used[v] || ((colours >> v) & 1) != 0;
   return true;
+}
+
+namespace {
+
+// Eight bytes as a word, the first byte highest: eight positions' dots in
+// the order they are shown, the first dot in the top bit.
+uint64_t LoadHighFirst(const uint8_t* bytes) {
+  uint64_t word;
+  std::memcpy(&word, bytes, 8);
+  if constexpr (std::endian::native == std::endian::little) word = __builtin_bswap64(word);
+  return word;
+}
+void StoreHighFirst(uint64_t word, uint8_t* bytes) {
+  if constexpr (std::endian::native == std::endian::little) word = __builtin_bswap64(word);
+  std::memcpy(bytes, &word, 8);
+}
+
+// The bits of a byte spread apart, bit i to bit i * step.
+template <int Step>
+constexpr std::array<uint32_t, 256> SpreadBits() {
+  std::array<uint32_t, 256> table{};
+  for (int byte = 0; byte < 256; ++byte) {
+    for (int i = 0; i < 8; ++i) table[byte] |= static_cast<uint32_t>((byte >> i) & 1) << (i * Step);
+  }
+  return table;
+}
+constexpr std::array<uint32_t, 256> kSpreadTwo = SpreadBits<2>();
+constexpr std::array<uint32_t, 256> kSpreadFour = SpreadBits<4>();
+
+// The planes' dots of a planar row as a PNG file's indices: each bit of the
+// file's index is set where the dot's colour value has a file index with
+// that bit, and the dots of colour value v are those where every plane's
+// bit is v's bit (a plane not enabled giving zeros). Only the colour values
+// whose index is not 0 add any bits.
+template <int Depth>
+class PlanarRowPacker {
+ public:
+  PlanarRowPacker(const uint8_t indexOf[256], uint8_t enabled) {
+    for (int p = 0; p < 4; ++p) planeMask_[p] = ((enabled >> p) & 1) ? ~0ull : 0;
+    for (int v = 0; v < 16; ++v) {
+      if (indexOf[v] == 0 || (v & ~enabled) != 0) continue;  // no bits, or no dot of it
+      Colour& colour = colours_[count_++];
+      for (int p = 0; p < 4; ++p) colour.flip[p] = ((v >> p) & 1) ? 0 : ~0ull;
+      for (int k = 0; k < 4; ++k) colour.bit[k] = ((indexOf[v] >> k) & 1) ? ~0ull : 0;
+    }
+  }
+
+  // The row of bytesPerRow positions from `start` on, round the end of the
+  // planes, into to[0] onwards.
+  void Pack(const uint8_t* planes, uint32_t start, int bytesPerRow, uint8_t* to) const {
+    const uint8_t* const p0 = planes;
+    const uint8_t* const p1 = planes + kPlaneBytes;
+    const uint8_t* const p2 = planes + 2 * kPlaneBytes;
+    const uint8_t* const p3 = planes + 3 * kPlaneBytes;
+    for (int b = 0; b < bytesPerRow;) {
+      const uint32_t at = (start + b) & (kPlaneBytes - 1);
+      if (b + 8 <= bytesPerRow && at + 8 <= kPlaneBytes) {
+        PackEight(LoadHighFirst(p0 + at) & planeMask_[0], LoadHighFirst(p1 + at) & planeMask_[1],
+                  LoadHighFirst(p2 + at) & planeMask_[2], LoadHighFirst(p3 + at) & planeMask_[3], 8,
+                  to + b * Depth);
+        b += 8;
+        continue;
+      }
+      // One position: where the planes wrap round, or at the end of a row.
+      PackEight((uint64_t{p0[at]} << 56) & planeMask_[0], (uint64_t{p1[at]} << 56) & planeMask_[1],
+                (uint64_t{p2[at]} << 56) & planeMask_[2], (uint64_t{p3[at]} << 56) & planeMask_[3],
+                1, to + b * Depth);
+      ++b;
+    }
+  }
+
+ private:
+  static constexpr uint32_t kPlaneBytes = 0x10000;
+  struct Colour {
+    uint64_t flip[4];  // all ones where the plane's bit must be 0
+    uint64_t bit[4];   // all ones where the file's index has the bit
+  };
+
+  // The dots of `positions` positions (their bits from the top down) of
+  // the four planes' words.
+  void PackEight(uint64_t w0, uint64_t w1, uint64_t w2, uint64_t w3, int positions,
+                 uint8_t* to) const {
+    uint64_t bits0 = 0, bits1 = 0, bits2 = 0, bits3 = 0;
+    for (int c = 0; c < count_; ++c) {
+      const Colour& colour = colours_[c];
+      const uint64_t dots = (w0 ^ colour.flip[0]) & (w1 ^ colour.flip[1]) & (w2 ^ colour.flip[2]) &
+                            (w3 ^ colour.flip[3]);
+      bits0 |= dots & colour.bit[0];
+      if constexpr (Depth >= 2) bits1 |= dots & colour.bit[1];
+      if constexpr (Depth >= 4) {
+        bits2 |= dots & colour.bit[2];
+        bits3 |= dots & colour.bit[3];
+      }
+    }
+    if constexpr (Depth == 1) {
+      if (positions == 8) {
+        StoreHighFirst(bits0, to);
+      } else {
+        to[0] = static_cast<uint8_t>(bits0 >> 56);
+      }
+      return;
+    }
+    for (int b = 0; b < positions; ++b) {
+      const int shift = 56 - 8 * b;
+      if constexpr (Depth == 2) {
+        const uint32_t pair =
+            kSpreadTwo[(bits1 >> shift) & 0xFF] << 1 | kSpreadTwo[(bits0 >> shift) & 0xFF];
+        to[2 * b] = static_cast<uint8_t>(pair >> 8);
+        to[2 * b + 1] = static_cast<uint8_t>(pair);
+      } else {
+        const uint32_t four =
+            kSpreadFour[(bits3 >> shift) & 0xFF] << 3 | kSpreadFour[(bits2 >> shift) & 0xFF] << 2 |
+            kSpreadFour[(bits1 >> shift) & 0xFF] << 1 | kSpreadFour[(bits0 >> shift) & 0xFF];
+        for (int k = 0; k < 4; ++k) to[4 * b + k] = static_cast<uint8_t>(four >> (24 - 8 * k));
+      }
+    }
+  }
+
+  uint64_t planeMask_[4];
+  Colour colours_[16];
+  int count_ = 0;
+};
+
+}  // namespace
+
+bool EgaVga::PackRows(int first, int count, int depth, const uint8_t indexOf[256], uint8_t* to,
+                      std::size_t stride) const {
+  const ModeInfo* info = FindModeInfo(mode_);
+  if (info->layout != ModeLayout::kPlanar || first < 0 || count < 0 ||
+      first + count > info->height) {
+    return false;
+  }
+  const int bytesPerRow = info->width / 8;
+  const uint32_t start = crtc_.startAddress() + static_cast<uint32_t>(first) * bytesPerRow;
+  const uint8_t enabled = attributes_.colourPlaneEnable & 0x0F;
+  auto pack = [&](const auto& packer) {
+    for (int i = 0; i < count; ++i) {
+      packer.Pack(plane(0), start + static_cast<uint32_t>(i) * bytesPerRow, bytesPerRow,
+                  to + i * stride);
+    }
+    return true;
+  };
+  switch (depth) {
+    case 1:
+      return pack(PlanarRowPacker<1>(indexOf, enabled));
+    case 2:
+      return pack(PlanarRowPacker<2>(indexOf, enabled));
+    case 4:
+      return pack(PlanarRowPacker<4>(indexOf, enabled));
+    default:
+      return false;
+  }
+}
+
+bool EgaVga::ListChangedRows(uint64_t since, uint8_t* rows) const {
+  const ModeInfo* info = FindModeInfo(mode_);
+  if (info->layout != ModeLayout::kPlanar) return false;
+  // Row y shows the positions from the start address on, bytesPerRow of
+  // them, as ScanOutPlanarRows takes them (round the end of the planes).
+  const uint32_t bytesPerRow = info->width / 8;
+  const uint32_t start = crtc_.startAddress();
+  const uint32_t height = info->height;
+  auto markRows = [&](uint32_t from, uint32_t to) {  // positions from the start address on
+    for (uint32_t y = from / bytesPerRow; y <= (to - 1) / bytesPerRow && y < height; ++y) {
+      rows[y] = 1;
+    }
+  };
+  return VisitWrittenSince(since, [&](uint32_t from, uint32_t to) {
+    const uint32_t shown = (from - start) & (kPlaneSize - 1);
+    const uint32_t end = shown + (to - from);
+    markRows(shown, std::min(end, kPlaneSize));
+    if (end > kPlaneSize) markRows(0, end - kPlaneSize);
+  });
 }
 
 void EgaVga::ScanOutLinearRows(const PictureBand& band) const {

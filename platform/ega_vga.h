@@ -83,6 +83,14 @@ class EgaVga final : public DisplayCard {
   void WriteSpan(uint32_t address, uint32_t count, uint32_t step, uint8_t value) override;
   uint8_t Peek(uint32_t address) const override;
 
+  // The six accesses of platform::PaintTwoColourByte (planar_paint.h) in
+  // one step, when write mode 2 takes its short way and the address is in
+  // the window; false, having done nothing, otherwise.
+  bool PaintTwoColourByte(uint32_t address, uint8_t bits, uint8_t background, uint8_t foreground);
+  // The three accesses of platform::PaintMaskedByte in one step, on the
+  // same terms and with the graphics controller's index on the bit mask.
+  bool PaintMaskedByte(uint32_t address, uint8_t mask, uint8_t colour);
+
   bool DecodesPort(uint16_t port) const override;
   uint8_t In(uint16_t port) override;
   void Out(uint16_t port, uint8_t value) override;
@@ -96,11 +104,16 @@ class EgaVga final : public DisplayCard {
   void ScanOutRows(const PictureBand& band) const override;
   void ListTextCells(IndexedPicture* picture) const override;
   bool ListUsedIndices(bool used[256]) const override;
+  bool ListChangedRows(uint64_t since, uint8_t* rows) const override;
+  bool PackRows(int first, int count, int depth, const uint8_t indexOf[256], uint8_t* to,
+                std::size_t stride) const override;
   const uint8_t* Plane(int index) const override { return plane(index & 3); }
 
   uint8_t latch(int plane) const { return static_cast<uint8_t>(latches_ >> (8 * (plane & 3))); }
   const SequencerRegisters& sequencer() const { return sequencer_; }
   const GraphicsRegisters& graphics() const { return graphics_; }
+  // The register the graphics controller's data port (3CFh) reaches.
+  uint8_t graphicsIndex() const { return graphicsIndex_; }
   const AttributeRegisters& attributes() const { return attributes_; }
   int mode() const { return mode_; }
 
@@ -262,7 +275,7 @@ inline void EgaVga::StorePlanes(uint32_t position, uint32_t bytes) {
   uint8_t* cell = plane(0) + position;
   for (int p = 0; p < 4; ++p) cell[p * kPlaneBytes] = static_cast<uint8_t>(bytes >> (8 * p));
   MarkWritten(position, position + 1);
-  NoteChange();
+  NoteWrittenAt(position);
 }
 
 inline uint8_t EgaVga::ReadResult(uint32_t latches, int readPlane) const {
@@ -303,6 +316,39 @@ inline void EgaVga::Write(uint32_t address, uint8_t value) {
   StorePlanes(offset & (kPlaneBytes - 1), (data & mask) | (latches_ & ~mask));
 }
 
+inline bool EgaVga::PaintTwoColourByte(uint32_t address, uint8_t bits, uint8_t background,
+                                       uint8_t foreground) {
+  const uint32_t offset = address - decoding_.windowBase;
+  if (offset >= decoding_.windowSize || decoding_.writePath != WritePath::kPlanarMode2) {
+    return false;
+  }
+  // The bit mask opened and the background written leave the background in
+  // every plane, and the read loads the latches with it; the foreground
+  // then goes where the bits are set.
+  graphicsIndex_ = kGraphicsBitMask;
+  graphics_.bitMask = bits;
+  decoding_.bitMask = bits * kEveryPlane;
+  latches_ = SpreadPlanes(background);
+  const uint32_t mask = decoding_.bitMask;
+  StorePlanes(offset & (kPlaneBytes - 1), (SpreadPlanes(foreground) & mask) | (latches_ & ~mask));
+  return true;
+}
+
+inline bool EgaVga::PaintMaskedByte(uint32_t address, uint8_t mask, uint8_t colour) {
+  const uint32_t offset = address - decoding_.windowBase;
+  if (offset >= decoding_.windowSize || decoding_.writePath != WritePath::kPlanarMode2 ||
+      graphicsIndex_ != kGraphicsBitMask) {
+    return false;
+  }
+  graphics_.bitMask = mask;
+  decoding_.bitMask = mask * kEveryPlane;
+  const uint32_t position = offset & (kPlaneBytes - 1);
+  latches_ = LoadPlanes(position);
+  const uint32_t bits = decoding_.bitMask;
+  StorePlanes(position, (SpreadPlanes(colour) & bits) | (latches_ & ~bits));
+  return true;
+}
+
 inline void EgaVga::Out(uint16_t port, uint8_t value) {
   // The graphics controller first: programs drawing dots write it all the
   // time (both cards decode it), the bit mask most of all.
@@ -310,7 +356,6 @@ inline void EgaVga::Out(uint16_t port, uint8_t value) {
     if (graphicsIndex_ == kGraphicsBitMask) {
       graphics_.bitMask = value;
       decoding_.bitMask = value * kEveryPlane;
-      NoteChange();
       return;
     }
     WriteGraphicsData(value);

@@ -3,13 +3,17 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "platform/bios.h"
 #include "platform/machine.h"
 #include "platform/memory.h"
+#include "platform/planar_paint.h"
 #include "platform/ports.h"
+#include "platform/scanout.h"
 #include "platform/system_bus.h"
 #include "platform/testing/machine_by_name.h"
 
@@ -464,6 +468,174 @@ TEST(RegisterFiles, EachIndexIsTheRegisterOfItsName) {
     EXPECT_EQ(attributes.colourPlaneEnable, RegisterValue(0x12));
     EXPECT_EQ(attributes.horizontalPanning, RegisterValue(0x13));
     EXPECT_EQ(attributes.colourSelect, RegisterValue(0x14));
+  }
+}
+
+// The six accesses a program makes to paint one byte in two colours in
+// write mode 2, as platform::PaintTwoColourByte stands for them.
+void PaintBySixAccesses(uint16_t offset, uint8_t bits, uint8_t background, uint8_t foreground) {
+  Out(0x3CE, kGraphicsBitMask);
+  Out(0x3CF, 0xFF);
+  PokeByte(0xA000, offset, background);
+  (void)PeekByte(0xA000, offset);
+  Out(0x3CF, bits);
+  PokeByte(0xA000, offset, foreground);
+}
+
+TEST(PaintTwoColourByte, LeavesWhatTheSixAccessesLeaveOrDeclines) {
+  struct Case {
+    const char* name;
+    const char* machine;
+    void (*setUp)();
+    bool atOnce;  // the card takes the six accesses as one
+  };
+  const Case cases[] = {
+      {"write mode 2 on the VGA", "vga", [] {}, true},
+      {"write mode 2 on the EGA", "ega", [] {}, true},
+      {"write mode 2 with set/reset and a rotate, which it ignores", "vga",
+       [] {
+         Out(0x3CE, 0x00);
+         Out(0x3CF, 0x05);
+         Out(0x3CE, 0x01);
+         Out(0x3CF, 0x0F);
+         Out(0x3CE, 0x03);
+         Out(0x3CF, 0x03);
+       },
+       true},
+      {"write mode 0", "vga",
+       [] {
+         Out(0x3CE, 0x05);
+         Out(0x3CF, 0x00);
+       },
+       false},
+      {"a function on the latches", "vga",
+       [] {
+         Out(0x3CE, 0x03);
+         Out(0x3CF, 0x18);
+       },
+       false},
+      {"two planes written", "vga",
+       [] {
+         Out(0x3C4, 0x02);
+         Out(0x3C5, 0x03);
+       },
+       false},
+      {"the port trace kept", "vga", [] { CurrentMachine().SetPortTracing(true); }, false},
+      {"two cards fitted", "vga+hgc", [] {}, false},
+  };
+  // A glyph's rows over a screen that already shows something; the last
+  // paints again what the one before it painted, at the same place.
+  const uint8_t rows[] = {0x00, 0x18, 0x3C, 0x66, 0xFF, 0x81, 0x18, 0x18};
+  struct State {
+    std::vector<uint8_t> planes;
+    uint8_t latches[4];
+    GraphicsRegisters graphics;
+    uint8_t graphicsIndex;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    State states[2];
+    for (int fused = 0; fused < 2; ++fused) {
+      Machine& machine = InstallMachineByName(c.machine);
+      EnterPlanarMode(std::string(c.machine) == "ega" ? 16 : 18, 25);
+      for (int x = 0; x < 64; x += 3) PutPixel(x, x / 8, kForeground);
+      c.setUp();
+      for (int y = 0; y < 8; ++y) {
+        const auto offset = static_cast<uint16_t>(std::min(y, 6) * 80 + 2);
+        const uint64_t before = PictureChangeCount(machine);
+        const bool atOnce =
+            fused && PaintTwoColourByte(0xA000, offset, rows[y], kBackground, kForeground);
+        if (fused) {
+          EXPECT_EQ(atOnce, c.atOnce) << "row " << y;
+        }
+        if (!atOnce) PaintBySixAccesses(offset, rows[y], kBackground, kForeground);
+        // A byte painted as it was is no change of the picture.
+        if (atOnce && y == 7) {
+          EXPECT_EQ(PictureChangeCount(machine), before);
+        }
+      }
+      State& state = states[fused];
+      for (int p = 0; p < 4; ++p) {
+        const uint8_t* plane = machine.bus().Plane(p);
+        state.planes.insert(state.planes.end(), plane, plane + 0x10000);
+      }
+      const auto* card = dynamic_cast<const EgaVga*>(&machine.bus().card(0));
+      ASSERT_NE(card, nullptr);
+      for (int p = 0; p < 4; ++p) state.latches[p] = card->latch(p);
+      state.graphics = card->graphics();
+      state.graphicsIndex = card->graphicsIndex();
+    }
+    EXPECT_TRUE(states[0].planes == states[1].planes);
+    EXPECT_EQ(std::memcmp(states[0].latches, states[1].latches, 4), 0);
+    EXPECT_TRUE(states[0].graphics == states[1].graphics);
+    EXPECT_EQ(states[0].graphicsIndex, states[1].graphicsIndex);
+  }
+}
+
+TEST(PaintMaskedByte, LeavesWhatTheThreeAccessesLeaveOrDeclines) {
+  struct Case {
+    const char* name;
+    const char* machine;
+    void (*setUp)();
+    bool atOnce;
+  };
+  const Case cases[] = {
+      {"write mode 2, the index on the bit mask", "vga", [] {}, true},
+      {"on the EGA", "ega", [] {}, true},
+      {"the index on another register", "vga", [] { Out(0x3CE, 0x05); }, false},
+      {"write mode 0", "vga",
+       [] {
+         Out(0x3CE, 0x05);
+         Out(0x3CF, 0x00);
+         Out(0x3CE, 0x08);
+       },
+       false},
+      {"the port trace kept", "vga", [] { CurrentMachine().SetPortTracing(true); }, false},
+      {"two cards fitted", "vga+hgc", [] {}, false},
+  };
+  // Dots of a line over a screen that shows something, one painted twice.
+  const struct {
+    int x, y;
+    uint8_t colour;
+  } dots[] = {{3, 0, kForeground},
+              {9, 1, kForeground},
+              {9, 1, kForeground},
+              {20, 2, kBackground},
+              {0, 0, 7}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<uint8_t> planes[2];
+    uint8_t latches[2][4];
+    uint8_t bitMask[2];
+    for (int fused = 0; fused < 2; ++fused) {
+      Machine& machine = InstallMachineByName(c.machine);
+      EnterPlanarMode(std::string(c.machine) == "ega" ? 16 : 18, 25);
+      for (int x = 0; x < 64; x += 5) PutPixel(x, x / 16, kForeground);
+      c.setUp();
+      for (const auto& dot : dots) {
+        const auto offset = static_cast<uint16_t>(dot.y * 80 + dot.x / 8);
+        const auto mask = static_cast<uint8_t>(1 << (7 - dot.x % 8));
+        const bool atOnce = fused && PaintMaskedByte(0xA000, offset, mask, dot.colour);
+        if (fused) {
+          EXPECT_EQ(atOnce, c.atOnce);
+        }
+        if (atOnce) continue;
+        Out(0x3CF, mask);
+        (void)PeekByte(0xA000, offset);
+        PokeByte(0xA000, offset, dot.colour);
+      }
+      for (int p = 0; p < 4; ++p) {
+        const uint8_t* plane = machine.bus().Plane(p);
+        planes[fused].insert(planes[fused].end(), plane, plane + 0x10000);
+      }
+      const auto* card = dynamic_cast<const EgaVga*>(&machine.bus().card(0));
+      ASSERT_NE(card, nullptr);
+      for (int p = 0; p < 4; ++p) latches[fused][p] = card->latch(p);
+      bitMask[fused] = card->graphics().bitMask;
+    }
+    EXPECT_TRUE(planes[0] == planes[1]);
+    EXPECT_EQ(std::memcmp(latches[0], latches[1], 4), 0);
+    EXPECT_EQ(bitMask[0], bitMask[1]);
   }
 }
 

@@ -70,6 +70,11 @@ bool PictureRows::ListUsedIndices(bool used[256]) const {
   return machine_.bus().ListUsedIndices(used);
 }
 
+bool PictureRows::PackRows(int first, int count, int depth, const uint8_t indexOf[256], uint8_t* to,
+                           std::size_t stride) const {
+  return machine_.bus().PackRows(first, count, depth, indexOf, to, stride);
+}
+
 Picture ToRgb(const IndexedPicture& indexed) {
   Picture picture;
   picture.width = indexed.width;
@@ -91,5 +96,17 @@ Picture ToRgb(const IndexedPicture& indexed) {
 Picture ScanOut(const Machine& machine) { return ToRgb(ScanOutIndexed(machine)); }
 
 uint64_t PictureChangeCount(const Machine& machine) { return machine.bus().changeCount(); }
+
+bool ListChangedRows(const Machine& machine, uint64_t since, uint8_t* rows) {
+  return machine.bus().ListChangedRows(since, rows);
+}
+
+void DescribePicture(const Machine& machine, PictureFormat* format) {
+  machine.bus().DescribePicture(format);
+}
+
+void ScanOutRows(const Machine& machine, const PictureBand& band) {
+  machine.bus().ScanOutRows(band);
+}
 
 }  // namespace platform

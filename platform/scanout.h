@@ -81,6 +81,10 @@ class PictureRows {
   // Marks used[i] for each palette index i that the dots take, when the
   // card in use can tell without the rows; false when only the rows tell.
   bool ListUsedIndices(bool used[256]) const;
+  // Rows as a PNG file holds them (DisplayCard::PackRows), when the card in
+  // use can make them straight from video memory; false when it cannot.
+  bool PackRows(int first, int count, int depth, const uint8_t indexOf[256], uint8_t* to,
+                std::size_t stride) const;
 
   static constexpr int kBandRows = 16;
 
@@ -97,5 +101,17 @@ Picture ToRgb(const IndexedPicture& indexed);
 // Grows whenever video memory, a register that changes the picture, or the
 // palette changes; a frontend redraws only when it moved.
 uint64_t PictureChangeCount(const Machine& machine);
+
+// Sets rows[y] for each row y of the picture that may show something else
+// than it did when PictureChangeCount was `since`, and leaves the other
+// rows alone; false when the card in use cannot tell which rows (then any
+// may, and the picture's size and palette may be new too). What it tells
+// is what memory writes changed, so that a recording scans only those rows.
+bool ListChangedRows(const Machine& machine, uint64_t since, uint8_t* rows);
+
+// The picture's size and palette, and rows band.first to band.first +
+// band.count - 1 of it into band.
+void DescribePicture(const Machine& machine, PictureFormat* format);
+void ScanOutRows(const Machine& machine, const PictureBand& band);
 
 }  // namespace platform

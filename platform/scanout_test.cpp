@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "platform/bios.h"
 #include "platform/fonts.h"
@@ -11,7 +13,9 @@
 #include "platform/memory.h"
 #include "platform/ports.h"
 #include "platform/render.h"
+#include "platform/system_bus.h"
 #include "platform/testing/machine_by_name.h"
+#include "platform/video_ports.h"
 
 namespace platform {
 namespace {
@@ -494,6 +498,42 @@ TEST(PictureRows, BandByBandTheyAreTheWholePicture) {
       for (uint8_t dot : whole.dots) held[dot] = true;
       for (int i = 0; i < 256; ++i) EXPECT_EQ(listed[i], held[i]) << "index " << i;
     }
+
+    // Where the card packs its rows itself, they are the picture's rows
+    // through the index map, packed as a PNG file holds them, a few rows at
+    // a time, each row a stride apart.
+    for (int depth : {1, 2, 4}) {
+      uint8_t indexOf[256];
+      for (int i = 0; i < 256; ++i) indexOf[i] = static_cast<uint8_t>((i * 7 + 3) % (1 << depth));
+      const std::size_t rowBytes = (static_cast<std::size_t>(whole.width) * depth + 7) / 8;
+      const std::size_t stride = rowBytes + 3;
+      std::vector<uint8_t> packed(stride * whole.height, 0xA5);
+      bool packedAll = true;
+      for (int first = 0; first < whole.height && packedAll; first += 37) {
+        const int count = std::min(37, whole.height - first);
+        packedAll =
+            rows.PackRows(first, count, depth, indexOf, packed.data() + first * stride, stride);
+      }
+      if (!packedAll) continue;
+      int differ = 0;
+      for (int y = 0; y < whole.height; ++y) {
+        std::vector<uint8_t> expected(rowBytes, 0);
+        for (int x = 0; x < whole.width; ++x) {
+          const uint8_t index = indexOf[whole.dots[static_cast<std::size_t>(y) * whole.width + x]];
+          const int bit = x * depth;
+          expected[bit / 8] |= static_cast<uint8_t>(index << (8 - depth - bit % 8));
+        }
+        if (std::memcmp(expected.data(), packed.data() + y * stride, rowBytes) != 0 &&
+            ++differ <= 3) {
+          ADD_FAILURE() << "packed row " << y << " differs at " << depth << " bits";
+        }
+      }
+      EXPECT_EQ(differ, 0);
+      // Nothing between the rows is touched.
+      for (int y = 0; y < whole.height; ++y) {
+        EXPECT_EQ(packed[y * stride + rowBytes], 0xA5) << "row " << y;
+      }
+    }
   }
 }
 
@@ -552,6 +592,111 @@ TEST(PictureChangeCount, GrowsWithVideoChangesOnly) {
   count = PictureChangeCount(machine);
   PokeByte(0x40, 0x10, static_cast<uint8_t>(PeekByte(0x40, 0x10) | 0x30));
   EXPECT_GT(PictureChangeCount(machine), count);
+}
+
+// The rows whose dots differ between two pictures of one size.
+std::vector<int> RowsThatDiffer(const IndexedPicture& before, const IndexedPicture& after) {
+  std::vector<int> rows;
+  for (int y = 0; y < after.height; ++y) {
+    const std::size_t at = static_cast<std::size_t>(y) * after.width;
+    if (!std::equal(after.dots.begin() + at, after.dots.begin() + at + after.width,
+                    before.dots.begin() + at)) {
+      rows.push_back(y);
+    }
+  }
+  return rows;
+}
+
+void SetStartAddress(uint16_t start) {
+  Out(0x3D4, kCrtcStartHigh);
+  Out(0x3D5, static_cast<uint8_t>(start >> 8));
+  Out(0x3D4, kCrtcStartLow);
+  Out(0x3D5, static_cast<uint8_t>(start));
+}
+
+// A dot in write mode 2 as the program draws one, at a position of the planes.
+void PutDot(uint16_t position, uint8_t colour) {
+  Out(0x3CE, kGraphicsMode);
+  Out(0x3CF, 0x02);
+  Out(0x3CE, kGraphicsBitMask);
+  Out(0x3CF, 0x10);
+  (void)PeekByte(0xA000, position);
+  PokeByte(0xA000, position, colour);
+}
+
+TEST(ListChangedRows, MarksEveryRowThatChangedAndOnlyRowsNearTheWrites) {
+  struct Case {
+    const char* name;
+    const char* machine;
+    int mode;
+    void (*setUp)();
+    void (*change)();
+    bool told;              // the card can tell which rows
+    int firstWritten = -1;  // the rows the writes went to
+    int lastWritten = -1;
+  };
+  const Case cases[] = {
+      {"a dot in mode 18", "vga", 18, [] {}, [] { PutDot(100 * 80 + 3, 12); }, true, 100, 100},
+      {"a dot in mode 16 on the EGA", "ega", 16, [] {}, [] { PutDot(300 * 80 + 79, 9); }, true, 300,
+       300},
+      {"a dot in mode 13", "vga", 13, [] {}, [] { PutDot(50 * 40 + 39, 7); }, true, 50, 50},
+      {"a fill over two rows", "vga", 18, [] {},
+       [] { CurrentMachine().bus().WriteSpan(0xA0000 + 200 * 80, 160, 1, 0xFF); }, true, 200, 201},
+      {"the bit mask alone", "vga", 18, [] {},
+       [] {
+         Out(0x3CE, kGraphicsBitMask);
+         Out(0x3CF, 0x0F);
+       },
+       true},
+      {"a dot with the start address moved", "vga", 18, [] { SetStartAddress(10 * 80); },
+       [] { PutDot(15 * 80, 15); }, true, 5, 5},
+      {"a dot shown round the end of the planes", "vga", 18, [] { SetStartAddress(0xC000); },
+       [] { PutDot(0x0010, 15); }, true, 205, 205},
+      {"a palette register", "vga", 18, [] {},
+       [] {
+         In(0x3DA);
+         Out(0x3C0, 0x00);
+         Out(0x3C0, 0x3F);
+         Out(0x3C0, 0x20);
+       },
+       false},
+      {"the DAC", "vga", 18, [] {},
+       [] {
+         Out(0x3C8, 0);
+         for (int i = 0; i < 3; ++i) Out(0x3C9, 63);
+       },
+       false},
+      {"the start address", "vga", 18, [] {}, [] { SetStartAddress(80); }, false},
+      {"a mode set", "vga", 18, [] {}, [] { SetMode(0x10); }, false},
+      {"a character in a text mode", "vga", 3, [] {}, [] { PokeByte(0xB800, 162, 'A'); }, false},
+      {"a dot with two cards fitted", "vga+hgc", 18, [] {}, [] { PutDot(100 * 80, 15); }, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Machine& machine = InstallMachineByName(c.machine);
+    SetMode(static_cast<uint8_t>(c.mode));
+    c.setUp();
+    const IndexedPicture before = ScanOutIndexed(machine);
+    const uint64_t since = PictureChangeCount(machine);
+    c.change();
+    const IndexedPicture after = ScanOutIndexed(machine);
+    std::vector<uint8_t> marked(after.height, 0);
+    ASSERT_EQ(ListChangedRows(machine, since, marked.data()), c.told);
+    if (!c.told) continue;
+    ASSERT_EQ(after.width, before.width);
+    ASSERT_EQ(after.height, before.height);
+    for (int y : RowsThatDiffer(before, after)) EXPECT_TRUE(marked[y]) << "row " << y;
+    // A block of 128 positions covers parts of at most three rows.
+    for (int y = 0; y < after.height; ++y) {
+      if (!marked[y]) continue;
+      EXPECT_TRUE(c.firstWritten >= 0 && y >= c.firstWritten - 2 && y <= c.lastWritten + 2)
+          << "row " << y;
+    }
+    // Asked again from now on, nothing has changed.
+    std::vector<uint8_t> again(after.height, 0);
+    ASSERT_TRUE(ListChangedRows(machine, PictureChangeCount(machine), again.data()));
+    EXPECT_EQ(std::count(again.begin(), again.end(), 1), 0);
+  }
 }
 
 }  // namespace

@@ -212,6 +212,18 @@ bool SystemBus::ListUsedIndices(bool used[256]) const {
   return card != nullptr && card->ListUsedIndices(used);
 }
 
+bool SystemBus::PackRows(int first, int count, int depth, const uint8_t indexOf[256], uint8_t* to,
+                         std::size_t stride) const {
+  const DisplayCard* card = activeCard();
+  return card != nullptr && card->PackRows(first, count, depth, indexOf, to, stride);
+}
+
+bool SystemBus::ListChangedRows(uint64_t since, uint8_t* rows) const {
+  // With two cards a write may go to either, and the equipment word may
+  // have changed which one is shown.
+  return onlyCard_ != nullptr && onlyCard_->ListChangedRows(since, rows);
+}
+
 void SystemBus::ScanOut(IndexedPicture* picture) const {
   if (const DisplayCard* card = activeCard()) {
     card->ScanOut(picture);

@@ -35,6 +35,11 @@ class SystemBus {
   void Write(uint32_t address, uint8_t value);
   // The byte the processor would read, without side effects.
   uint8_t Peek(uint32_t address) const;
+  // PaintTwoColourByte (planar_paint.h) of the only card fitted when it is
+  // an EGA or a VGA; false, having done nothing, otherwise.
+  bool PaintTwoColourByte(uint32_t address, uint8_t bits, uint8_t background, uint8_t foreground);
+  // PaintMaskedByte (planar_paint.h) likewise.
+  bool PaintMaskedByte(uint32_t address, uint8_t mask, uint8_t colour);
   // Write(address + i * step, value) for i from 0 to count - 1, done a card
   // at a time (the BIOS's block fills).
   void WriteSpan(uint32_t address, uint32_t count, uint32_t step, uint8_t value);
@@ -74,7 +79,12 @@ class SystemBus {
   void DescribePicture(PictureFormat* format) const;
   void ScanOutRows(const PictureBand& band) const;
   bool ListUsedIndices(bool used[256]) const;
+  bool PackRows(int first, int count, int depth, const uint8_t indexOf[256], uint8_t* to,
+                std::size_t stride) const;
   void ScanOut(IndexedPicture* picture) const;
+  // DisplayCard::ListChangedRows of the only card fitted; false with two
+  // cards or none.
+  bool ListChangedRows(uint64_t since, uint8_t* rows) const;
 
  private:
   DisplayCard* CardDecoding(uint32_t address) const;
@@ -125,6 +135,19 @@ inline void SystemBus::Write(uint32_t address, uint8_t value) {
     return;
   }
   WriteElsewhere(address, value);
+}
+
+inline bool SystemBus::PaintTwoColourByte(uint32_t address, uint8_t bits, uint8_t background,
+                                          uint8_t foreground) {
+  address &= kMemorySize - 1;
+  if (onlyEgaVga_ == nullptr || address - kVideoStart >= kVideoEnd - kVideoStart) return false;
+  return onlyEgaVga_->PaintTwoColourByte(address, bits, background, foreground);
+}
+
+inline bool SystemBus::PaintMaskedByte(uint32_t address, uint8_t mask, uint8_t colour) {
+  address &= kMemorySize - 1;
+  if (onlyEgaVga_ == nullptr || address - kVideoStart >= kVideoEnd - kVideoStart) return false;
+  return onlyEgaVga_->PaintMaskedByte(address, mask, colour);
 }
 
 inline void SystemBus::Out(uint16_t port, uint8_t value) {

@@ -8,7 +8,7 @@
 #include <bit>
 #include <cerrno>
 #include <cstring>
-#include <vector>
+#include <memory>
 
 namespace kurvo {
 
@@ -76,14 +76,15 @@ bool HasTrailer(int fd, off_t size, uint8_t trailer[kChecksumTrailerSize], bool*
 // would end the program with a signal, where an unreadable file must let it
 // run.
 bool HashPrefix(int fd, off_t length, uint64_t* hash) {
-  std::vector<uint8_t> buffer(kChunk);
+  // Left uninitialised: every byte hashed is read into it first.
+  std::unique_ptr<uint8_t[]> buffer(new uint8_t[kChunk]);
   WordHash h;
   off_t position = 0;
   while (position < length) {
     const std::size_t n =
         static_cast<std::size_t>(std::min<off_t>(static_cast<off_t>(kChunk), length - position));
-    if (!ReadAt(fd, buffer.data(), n, position)) return false;
-    h.Add(buffer.data(), n);
+    if (!ReadAt(fd, buffer.get(), n, position)) return false;
+    h.Add(buffer.get(), n);
     position += static_cast<off_t>(n);
   }
   *hash = h.Finish();
@@ -118,6 +119,13 @@ uint64_t RotateLeft(uint64_t value, int count) {
 // multiplication a word.
 uint64_t Round(uint64_t lane, uint64_t word) { return RotateLeft(lane ^ word, 31) * kGolden; }
 
+// A lane's step over two words, one multiplication for both: invertible in
+// the lane and in each word (the other fixed). Eight lanes of them keep
+// eight multiplications under way at once.
+uint64_t Step(uint64_t lane, const uint8_t* words) {
+  return Round(lane, LoadLittleEndian(words)) + LoadLittleEndian(words + 8);
+}
+
 // Spreads every bit over the whole word (invertible).
 uint64_t Avalanche(uint64_t value) {
   value ^= value >> 30;
@@ -130,11 +138,11 @@ uint64_t Avalanche(uint64_t value) {
 }  // namespace
 
 WordHash::WordHash() {
-  for (int i = 0; i < 4; ++i) lanes_[i] = kGolden * static_cast<uint64_t>(2 * i + 1);
+  for (int i = 0; i < kLanes; ++i) lanes_[i] = kGolden * static_cast<uint64_t>(2 * i + 1);
 }
 
 void WordHash::AddBlock(const uint8_t* block) {
-  for (int i = 0; i < 4; ++i) lanes_[i] = Round(lanes_[i], LoadLittleEndian(block + 8 * i));
+  for (int i = 0; i < kLanes; ++i) lanes_[i] = Step(lanes_[i], block + 16 * i);
 }
 
 void WordHash::Add(const uint8_t* data, std::size_t size) {
@@ -151,13 +159,19 @@ void WordHash::Add(const uint8_t* data, std::size_t size) {
   }
   // The lanes in registers for the bulk of the bytes.
   uint64_t a = lanes_[0], b = lanes_[1], c = lanes_[2], d = lanes_[3];
+  uint64_t e = lanes_[4], f = lanes_[5], g = lanes_[6], h = lanes_[7];
   for (; size >= kBlock; data += kBlock, size -= kBlock) {
-    a = Round(a, LoadLittleEndian(data));
-    b = Round(b, LoadLittleEndian(data + 8));
-    c = Round(c, LoadLittleEndian(data + 16));
-    d = Round(d, LoadLittleEndian(data + 24));
+    a = Step(a, data);
+    b = Step(b, data + 16);
+    c = Step(c, data + 32);
+    d = Step(d, data + 48);
+    e = Step(e, data + 64);
+    f = Step(f, data + 80);
+    g = Step(g, data + 96);
+    h = Step(h, data + 112);
   }
   lanes_[0] = a, lanes_[1] = b, lanes_[2] = c, lanes_[3] = d;
+  lanes_[4] = e, lanes_[5] = f, lanes_[6] = g, lanes_[7] = h;
   if (size > 0) std::memcpy(pending_, data, size);
   pendingSize_ = size;
 }

@@ -3,7 +3,7 @@
 //
 // Layout: the file's original bytes, then 16 bytes of trailer: the word
 // hash (below) of every byte before the trailer, little-endian, then the
-// 8-byte magic "KurvoSm2". Shared by the program (which checks it) and
+// 8-byte magic "KurvoSm3". Shared by the program (which checks it) and
 // tools/append_checksum (which writes it), so it depends on nothing else.
 #pragma once
 
@@ -14,15 +14,16 @@
 namespace kurvo {
 
 constexpr std::size_t kChecksumTrailerSize = 16;
-constexpr char kChecksumMagic[8] = {'K', 'u', 'r', 'v', 'o', 'S', 'm', '2'};
+constexpr char kChecksumMagic[8] = {'K', 'u', 'r', 'v', 'o', 'S', 'm', '3'};
 
-// A 64-bit hash that takes the bytes eight at a time: the program reads its
-// whole file at every start, so the hash must cost well under an
-// instruction a byte. The bytes are little-endian 64-bit words dealt in turn
-// to four lanes (four multiplications at once); each lane's step, and each
-// step that joins the lanes, the leftover bytes and the length, can be
-// undone, so two inputs of the same length that differ in one word always
-// hash apart. Feed it in pieces of any size.
+// A 64-bit hash that takes the bytes sixteen at a time: the program reads
+// its whole file at every start, so the hash must cost well under an
+// instruction a byte. The bytes are little-endian 64-bit words dealt in
+// pairs, in turn, to eight lanes (eight multiplications at once, one for
+// each pair); each lane's step, and each step that joins the lanes, the
+// leftover bytes and the length, can be undone, so two inputs of the same
+// length that differ in one word always hash apart. Feed it in pieces of
+// any size.
 class WordHash {
  public:
   WordHash();
@@ -30,10 +31,11 @@ class WordHash {
   uint64_t Finish() const;
 
  private:
-  static constexpr std::size_t kBlock = 32;  // one word for each lane
+  static constexpr int kLanes = 8;
+  static constexpr std::size_t kBlock = 16 * kLanes;  // two words for each lane
   void AddBlock(const uint8_t* block);
 
-  uint64_t lanes_[4];
+  uint64_t lanes_[kLanes];
   uint8_t pending_[kBlock];
   std::size_t pendingSize_ = 0;
   uint64_t length_ = 0;

@@ -117,9 +117,9 @@ TEST_F(ChecksumTrailerTest, NoTrailerAndUnreadableAreReported) {
 TEST(WordHashTest, PiecesOfAnySizeHashAsTheWhole) {
   std::vector<uint8_t> bytes(1000);
   for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<uint8_t>(i * 131 + 7);
-  for (std::size_t length : {0, 1, 7, 8, 31, 32, 33, 100, 1000}) {
+  for (std::size_t length : {0, 1, 7, 8, 31, 32, 33, 100, 127, 128, 129, 257, 1000}) {
     const uint64_t whole = HashBytes(bytes.data(), length);
-    for (std::size_t piece : {1, 3, 8, 31, 32, 64, 999}) {
+    for (std::size_t piece : {1, 3, 8, 31, 32, 64, 127, 128, 999}) {
       SCOPED_TRACE(std::to_string(length) + " bytes in pieces of " + std::to_string(piece));
       WordHash hash;
       for (std::size_t at = 0; at < length; at += piece) {
@@ -131,9 +131,9 @@ TEST(WordHashTest, PiecesOfAnySizeHashAsTheWhole) {
 }
 
 TEST(WordHashTest, EveryChangedBitMovedWordOrLengthChangesTheHash) {
-  // 77 bytes: two whole blocks of four lanes, a leftover word and leftover
-  // bytes, so that every part of the hash is tried.
-  std::vector<uint8_t> bytes(77, 0);
+  // 269 bytes: two whole blocks of eight lanes of two words, a leftover word
+  // and leftover bytes, so that every part of the hash is tried.
+  std::vector<uint8_t> bytes(269, 0);
   const uint64_t zeros = HashBytes(bytes.data(), bytes.size());
   for (std::size_t at = 0; at < bytes.size(); ++at) {
     for (int bit = 0; bit < 8; ++bit) {
@@ -142,13 +142,17 @@ TEST(WordHashTest, EveryChangedBitMovedWordOrLengthChangesTheHash) {
       EXPECT_NE(HashBytes(changed.data(), changed.size()), zeros) << at << " bit " << bit;
     }
   }
-  // The same words in other lanes, and more or fewer zero bytes.
-  std::vector<uint8_t> words(64, 0);
+  // The same word in the other place of its lane's pair, in another lane,
+  // in the next block, and more or fewer zero bytes.
+  std::vector<uint8_t> words(256, 0);
   words[0] = 1;
-  std::vector<uint8_t> moved(64, 0);
-  moved[8] = 1;
-  EXPECT_NE(HashBytes(words.data(), words.size()), HashBytes(moved.data(), moved.size()));
-  for (std::size_t length : {0, 1, 8, 32, 76}) {
+  const uint64_t first = HashBytes(words.data(), words.size());
+  for (std::size_t to : {8, 16, 128}) {
+    std::vector<uint8_t> moved(256, 0);
+    moved[to] = 1;
+    EXPECT_NE(HashBytes(moved.data(), moved.size()), first) << to;
+  }
+  for (std::size_t length : {0, 1, 8, 128, 268}) {
     EXPECT_NE(HashBytes(bytes.data(), length), zeros) << length;
   }
 }

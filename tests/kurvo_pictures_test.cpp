@@ -371,6 +371,84 @@ TEST_F(PicturesTest, ARecordingOfTheGraphChangesOnlyWithTheGraph) {
   }
 }
 
+TEST_F(PicturesTest, ARecordingShowsWhatEachKeyLeftOnEveryCard) {
+  // Colours, modes, a plot over a plot, the help screen: at each key, the
+  // frame up then is the screen a snapshot there shows. The recording
+  // scans only the rows a card says changed; a palette, a mode or a card
+  // that cannot tell makes it scan them all.
+  const std::vector<std::string> keys = {"Enter", "Alt-F", "\"x*x/9\"", "Enter", "Alt-P", "Alt-L",
+                                         "\"F\"", "\"B\"", "Enter",     "Alt-P", "Alt-M", "Alt-F",
+                                         "\"x\"", "Enter", "Alt-P",     "Alt-H", "Esc"};
+  for (const char* machine : {"vga", "ega", "cga", "hgc", "vga+hgc"}) {
+    SCOPED_TRACE(machine);
+    std::string script, snaps = "snap:s0.png";
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+      script += keys[i] + " ";
+      snaps += " " + keys[i] + " snap:s" + std::to_string(i + 1) + ".png";
+    }
+    const ProcessResult recorded = Run({"--machine", machine, "--keys", script, "--record",
+                                        File("run.apng"), "--frame-ms", "100"});
+    ASSERT_EQ(recorded.exitCode, 0) << recorded.err;
+    ASSERT_EQ(Run({"--machine", machine, "--keys", snaps}).exitCode, 0);
+    Animation animation;
+    std::string error;
+    ASSERT_TRUE(ReadApng(Read("run.apng"), &animation, &error)) << error;
+    // The frame up at each snapshot's time, 100 ms a key (a quoted text is
+    // a key a character).
+    std::size_t frame = 0;
+    int frameEnd = animation.frames.empty() ? 0 : animation.frames[0].delayMilliseconds;
+    int at = 0;
+    for (std::size_t i = 0; i <= keys.size(); ++i) {
+      if (i > 0) {
+        const std::string& key = keys[i - 1];
+        at += 100 * (key[0] == '"' ? static_cast<int>(key.size()) - 2 : 1);
+      }
+      while (frame + 1 < animation.frames.size() && frameEnd <= at) {
+        frameEnd += animation.frames[++frame].delayMilliseconds;
+      }
+      EXPECT_TRUE(
+          ShowsCentred(animation.frames[frame].canvas, Image("s" + std::to_string(i) + ".png")))
+          << "at key " << i << " (" << (i > 0 ? keys[i - 1] : "start") << ")";
+    }
+  }
+}
+
+TEST_F(PicturesTest, LongWaitsPlayForTheirWholeTime) {
+  // A screen up past what thousandths of a second in 16 bits hold (65.5 s)
+  // is up in the finest unit that holds its time; past 65,535 s, frames of
+  // one dot of it follow, showing the same canvas.
+  std::string longest = "Enter";
+  for (int i = 0; i < 110; ++i) longest += " wait:600000";
+  const struct {
+    const char* name;
+    std::string script;
+    std::vector<int> delays;  // of each frame read back
+  } cases[] = {
+      {"twenty minutes, in seconds", "Enter wait:600000 wait:600000", {100, 1200000}},
+      {"a tenth of a second over", "Enter wait:600000 wait:100100", {100, 700100}},
+      {"past 65,535 s", longest, {100, 65535000, 465000}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const ProcessResult recorded =
+        Run({"--keys", c.script, "--frame-ms", "100", "--record", File("long.apng")});
+    ASSERT_EQ(recorded.exitCode, 0) << recorded.err;
+    Animation animation;
+    std::string error;
+    ASSERT_TRUE(ReadApng(Read("long.apng"), &animation, &error)) << error;
+    ASSERT_EQ(animation.frames.size(), c.delays.size());
+    for (std::size_t i = 0; i < c.delays.size(); ++i) {
+      EXPECT_EQ(animation.frames[i].delayMilliseconds, c.delays[i]) << "frame " << i;
+    }
+    for (std::size_t i = 2; i < animation.frames.size(); ++i) {
+      const RgbImage& canvas = animation.frames[i].canvas;
+      EXPECT_TRUE(canvas.width == animation.frames[1].canvas.width &&
+                  canvas.rgb == animation.frames[1].canvas.rgb)
+          << "frame " << i;
+    }
+  }
+}
+
 TEST_F(PicturesTest, AHalfMinuteSessionStaysUnderAMegabyte) {
   // Typed at 150 ms a key, with pauses to look: formulas, plots, colours,
   // modes, the help screen.

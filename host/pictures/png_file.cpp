@@ -172,7 +172,8 @@ bool MakeFilePalette(PngIndexedRows& rows, FilePalette* out) {
 }
 
 // Rows of the file's indices at Depth bits a pixel, as the image data holds
-// them: led by the filter type (0, none) and padded to whole bytes.
+// them: led by the filter type (0, none) and padded to whole bytes. A null
+// indexOf takes the rows' indices as the file's.
 template <int Depth>
 class RowPacker {
  public:
@@ -205,6 +206,7 @@ class RowPacker {
  private:
   // Runs of one index are the common case: translated once for eight.
   uint64_t Translate(uint64_t eight) const {
+    if (indexOf_ == nullptr) return eight;
     if (eight == (eight & 0xFF) * 0x0101010101010101ull) {
       return indexOf_[eight & 0xFF] * 0x0101010101010101ull;
     }
@@ -226,6 +228,10 @@ class RowPacker<8> {
   explicit RowPacker(const uint8_t indexOf[256]) : indexOf_(indexOf) {}
   void Pack(const uint8_t* from, int width, uint8_t* to) {
     *to++ = 0;
+    if (indexOf_ == nullptr) {
+      std::memcpy(to, from, width);
+      return;
+    }
     for (int x = 0; x < width; ++x) to[x] = indexOf_[from[x]];
   }
 
@@ -235,8 +241,39 @@ class RowPacker<8> {
 
 // ---- the file ----
 
+// The longest delay one frame holds: 65,535 whole seconds.
+constexpr int64_t kLongestFrameDelay = 65535 * int64_t{1000};
+
+// A delay of 0 to kLongestFrameDelay milliseconds as a fraction of a second
+// with 16 bits above and below: exact in thousandths, hundredths, tenths or
+// whole seconds, the first that holds it; else the nearest in the finest of
+// them that fits.
+void DelayFraction(int64_t milliseconds, uint32_t* numerator, uint32_t* denominator) {
+  const int64_t delay = std::clamp<int64_t>(milliseconds, 0, kLongestFrameDelay);
+  static constexpr int64_t kDenominators[] = {1000, 100, 10, 1};
+  for (int64_t per : kDenominators) {
+    if (delay * per % 1000 == 0 && delay * per / 1000 <= 0xFFFF) {
+      *numerator = static_cast<uint32_t>(delay * per / 1000);
+      *denominator = static_cast<uint32_t>(per);
+      return;
+    }
+  }
+  for (int64_t per : kDenominators) {
+    const int64_t rounded = (delay * per + 500) / 1000;
+    if (rounded <= 0xFFFF) {
+      *numerator = static_cast<uint32_t>(rounded);
+      *denominator = static_cast<uint32_t>(per);
+      return;
+    }
+  }
+}
+
 // Packed rows go to zlib in pieces of about this many bytes.
 constexpr std::size_t kPackedPiece = 16 * 1024;
+
+// An animation's frames of fewer packed bytes than this are compressed at
+// level 9, the others by runs.
+constexpr std::size_t kSmallFrameBytes = 4096;
 
 // PNG colour types.
 constexpr uint8_t kGrey = 0;
@@ -256,7 +293,7 @@ class PngFile {
  public:
   PngFile() = default;
   ~PngFile() {
-    if (deflating_) deflateEnd(&stream_);
+    for (int i = 0; i < deflaterCount_; ++i) deflateEnd(&deflaters_[i].stream);
   }
   PngFile(const PngFile&) = delete;
   PngFile& operator=(const PngFile&) = delete;
@@ -294,17 +331,38 @@ class PngFile {
   }
 
   // Starts the image data: rows, each led by its filter type, go to Add.
-  bool StartImage(int level, int strategy) {
+  // An animation's frames take turns between a few settings: each setting's
+  // stream is made once and reset for the next image that takes it (which
+  // compresses as a new stream would).
+  bool StartImage(int level, int strategy, int windowBits = 15) {
+    stream_ = nullptr;
+    for (int i = 0; i < deflaterCount_; ++i) {
+      Deflater& deflater = deflaters_[i];
+      if (deflater.level != level || deflater.strategy != strategy ||
+          deflater.windowBits != windowBits) {
+        continue;
+      }
+      if (deflateReset(&deflater.stream) != Z_OK) break;
+      stream_ = &deflater.stream;
+      return true;
+    }
+    if (deflaterCount_ == kDeflaters) deflateEnd(&deflaters_[--deflaterCount_].stream);
+    Deflater& deflater = deflaters_[deflaterCount_];
+    deflater.stream = z_stream{};
     // Memory level 6 makes the same streams of these pictures as the
     // default 8, in fewer pages of memory.
-    if (deflateInit2(&stream_, level, Z_DEFLATED, 15, 6, strategy) != Z_OK) {
+    if (deflateInit2(&deflater.stream, level, Z_DEFLATED, windowBits, 6, strategy) != Z_OK) {
       message_ = "out of memory";
       return false;
     }
-    deflating_ = true;
+    ++deflaterCount_;
+    deflater.level = level;
+    deflater.strategy = strategy;
+    deflater.windowBits = windowBits;
+    stream_ = &deflater.stream;
     // Left uninitialised: the pages of what the stream never reaches are
     // then never touched.
-    compressed_.reset(new uint8_t[kOutput]);
+    if (!compressed_) compressed_.reset(new uint8_t[kOutput]);
     return true;
   }
 
@@ -339,8 +397,7 @@ class PngFile {
     // made of it became a chunk of its own; a smaller one waited for the end.
     if (streamTotal_ >= kStage && !EmitCompressed()) return false;
     if (!Deflate(nullptr, 0, Z_FINISH) || !EmitCompressed()) return false;
-    deflateEnd(&stream_);
-    deflating_ = false;
+    stream_ = nullptr;
     return true;
   }
 
@@ -356,22 +413,18 @@ class PngFile {
     return Chunk("acTL", control, sizeof control);
   }
 
-  // A frame's place and delay; the image data that follows is the frame's
-  // (the first frame's in IDAT, the others' in fdAT).
-  bool FrameControl(int width, int height, int x, int y, int delayMilliseconds) {
+  // A frame's place and delay (at most kLongestFrameDelay); the image data
+  // that follows is the frame's (the first frame's in IDAT, the others' in
+  // fdAT).
+  bool FrameControl(int width, int height, int x, int y, int64_t delayMilliseconds) {
     uint8_t control[26] = {};
     PutBigEndian(sequence_++, control);
     PutBigEndian(static_cast<uint32_t>(width), control + 4);
     PutBigEndian(static_cast<uint32_t>(height), control + 8);
     PutBigEndian(static_cast<uint32_t>(x), control + 12);
     PutBigEndian(static_cast<uint32_t>(y), control + 16);
-    // Thousandths of a second while they fit in 16 bits, else hundredths.
-    uint32_t numerator = static_cast<uint32_t>(std::max(0, delayMilliseconds));
-    uint32_t denominator = 1000;
-    if (numerator > 0xFFFF) {
-      numerator = std::min<uint32_t>(numerator / 10, 0xFFFF);
-      denominator = 100;
-    }
+    uint32_t numerator = 0, denominator = 0;
+    DelayFraction(delayMilliseconds, &numerator, &denominator);
     control[20] = static_cast<uint8_t>(numerator >> 8);
     control[21] = static_cast<uint8_t>(numerator);
     control[22] = static_cast<uint8_t>(denominator >> 8);
@@ -388,8 +441,7 @@ class PngFile {
   // the way failed.
   bool Finish() {
     if (!CompressStaged(Z_FINISH)) return false;
-    deflateEnd(&stream_);
-    deflating_ = false;
+    stream_ = nullptr;
     return Chunk("IEND", nullptr, 0) && file_.Commit(&message_);
   }
 
@@ -428,20 +480,20 @@ class PngFile {
   // Each output buffer's worth becomes an IDAT chunk, and with Z_FINISH the
   // rest of the stream too.
   bool Compress(const uint8_t* data, std::size_t size, int flush) {
-    stream_.next_in = const_cast<Bytef*>(data);
-    stream_.avail_in = static_cast<uInt>(size);
+    stream_->next_in = const_cast<Bytef*>(data);
+    stream_->avail_in = static_cast<uInt>(size);
     for (;;) {
-      stream_.next_out = compressed_.get();
-      stream_.avail_out = static_cast<uInt>(kOutput);
-      const int status = deflate(&stream_, flush);
+      stream_->next_out = compressed_.get();
+      stream_->avail_out = static_cast<uInt>(kOutput);
+      const int status = deflate(stream_, flush);
       if (status == Z_STREAM_ERROR) {
         message_ = "cannot compress the picture";
         return false;
       }
-      const auto produced = static_cast<uint32_t>(kOutput - stream_.avail_out);
+      const auto produced = static_cast<uint32_t>(kOutput - stream_->avail_out);
       if (produced > 0 && !Chunk("IDAT", compressed_.get(), produced)) return false;
       if (flush == Z_FINISH ? status == Z_STREAM_END
-                            : stream_.avail_out != 0 && stream_.avail_in == 0) {
+                            : stream_->avail_out != 0 && stream_->avail_in == 0) {
         break;
       }
     }
@@ -451,20 +503,20 @@ class PngFile {
   // Compresses into the output buffer, which becomes an IDAT chunk each
   // time it is full (and at EmitCompressed).
   bool Deflate(const uint8_t* data, std::size_t size, int flush) {
-    stream_.next_in = const_cast<Bytef*>(data);
-    stream_.avail_in = static_cast<uInt>(size);
+    stream_->next_in = const_cast<Bytef*>(data);
+    stream_->avail_in = static_cast<uInt>(size);
     for (;;) {
-      stream_.next_out = compressed_.get() + compressedSize_;
-      stream_.avail_out = static_cast<uInt>(kOutput - compressedSize_);
-      const int status = deflate(&stream_, flush);
+      stream_->next_out = compressed_.get() + compressedSize_;
+      stream_->avail_out = static_cast<uInt>(kOutput - compressedSize_);
+      const int status = deflate(stream_, flush);
       if (status == Z_STREAM_ERROR) {
         message_ = "cannot compress the picture";
         return false;
       }
-      compressedSize_ = kOutput - stream_.avail_out;
+      compressedSize_ = kOutput - stream_->avail_out;
       if (compressedSize_ == kOutput && !EmitCompressed()) return false;
       if (flush == Z_FINISH ? status == Z_STREAM_END
-                            : stream_.avail_out != 0 && stream_.avail_in == 0) {
+                            : stream_->avail_out != 0 && stream_->avail_in == 0) {
         return true;
       }
     }
@@ -483,11 +535,19 @@ class PngFile {
   }
 
   OutputFile file_;
-  z_stream stream_{};
+  struct Deflater {
+    z_stream stream{};
+    int level = 0;
+    int strategy = 0;
+    int windowBits = 0;
+  };
+  static constexpr int kDeflaters = 3;
+  Deflater deflaters_[kDeflaters];
+  int deflaterCount_ = 0;
+  z_stream* stream_ = nullptr;  // the image's, while its data is being written
   std::size_t streamTotal_ = 0;
   std::size_t compressedSize_ = 0;  // bytes in compressed_ not yet in a chunk
-  bool deflating_ = false;
-  uint32_t sequence_ = 0;  // of an animation's fcTL and fdAT chunks
+  uint32_t sequence_ = 0;           // of an animation's fcTL and fdAT chunks
   bool frameData_ = false;
   std::vector<uint8_t> staged_;
   std::unique_ptr<uint8_t[]> compressed_;
@@ -510,24 +570,134 @@ class ImageRows final : public PngIndexedRows {
   const PngIndexedImage& image_;
 };
 
-// Packs the rows a few at a time and streams them into the image data.
+// Bytes of a word in memory order, whatever the machine's byte order: the
+// first byte lowest.
+uint64_t LoadWord(const uint8_t* bytes) { return LoadLittle(bytes); }
+void StoreWord(uint64_t word, uint8_t* bytes) {
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(bytes, &word, 8);
+  } else {
+    for (int k = 0; k < 8; ++k) bytes[k] = static_cast<uint8_t>(word >> (8 * k));
+  }
+}
+
+constexpr uint64_t kLowBits = 0x0101010101010101ull;
+constexpr uint64_t kHighBits = 0x8080808080808080ull;
+
+// The bytes of a less those of b, each on its own (no borrow between them).
+uint64_t SubtractBytes(uint64_t a, uint64_t b) {
+  return ((a | kHighBits) - (b & ~kHighBits)) ^ ((a ^ ~b) & kHighBits);
+}
+
+// How many bytes of the word are not zero.
+int CountNonZeroBytes(uint64_t word) {
+  const uint64_t low = ~kHighBits;
+  const uint64_t nonZero = (((word & low) + low) | word) & kHighBits;
+  return static_cast<int>(((nonZero >> 7) * kLowBits) >> 56);
+}
+
+// How many bytes differ from the byte before them, the first counted
+// against zero: about how many runs zlib's run-length strategy codes.
+// `word` is eight bytes, `before` the byte before the first.
+int CountChanges(uint64_t word, uint8_t before) {
+  return CountNonZeroBytes(word ^ ((word << 8) | before));
+}
+
+// A packed row (led by filter type 0) given the up filter instead, each
+// byte less the one above it, when that leaves fewer runs: a row like the
+// one above becomes one run of zeros. `above` is the row above as packed,
+// zeros above the first, and becomes this row as packed. Returns the runs
+// of the row unfiltered.
+std::size_t ChooseRowFilter(uint8_t* row, std::size_t stride, uint8_t* above, uint8_t* scratch) {
+  const std::size_t size = stride - 1;
+  uint8_t* const bytes = row + 1;
+  std::size_t runsNone = 0, runsUp = 0;
+  uint8_t lastNone = 0, lastUp = 0;
+  std::size_t i = 0;
+  for (; i + 8 <= size; i += 8) {
+    const uint64_t none = LoadWord(bytes + i);
+    const uint64_t up = SubtractBytes(none, LoadWord(above + i));
+    StoreWord(up, scratch + i);
+    runsNone += CountChanges(none, lastNone);
+    runsUp += CountChanges(up, lastUp);
+    lastNone = static_cast<uint8_t>(none >> 56);
+    lastUp = static_cast<uint8_t>(up >> 56);
+  }
+  for (; i < size; ++i) {
+    const uint8_t up = static_cast<uint8_t>(bytes[i] - above[i]);
+    scratch[i] = up;
+    runsNone += bytes[i] != lastNone;
+    runsUp += up != lastUp;
+    lastNone = bytes[i];
+    lastUp = up;
+  }
+  std::memcpy(above, bytes, size);
+  if (runsUp < runsNone) {
+    row[0] = 2;  // up
+    std::memcpy(bytes, scratch, size);
+  }
+  return runsNone;
+}
+
+// Packs the rows a few at a time and streams them into the image data,
+// each row unfiltered or, with chooseFilters, the up filter where that
+// leaves fewer runs. The source packs the rows itself where it can. A row
+// like the one above packs as that one did (with chooseFilters: all zeros,
+// up unless it packs as zeros itself).
+template <int Depth>
+bool StreamRows(PngIndexedRows& rows, const uint8_t indexOf[256], std::size_t stride,
+                bool chooseFilters, PngFile* file) {
+  RowPacker<Depth> packer(indexOf);
+  const int perPiece = static_cast<int>(std::max<std::size_t>(1, kPackedPiece / stride));
+  std::vector<uint8_t> packed(stride * perPiece);
+  // The row above: its indices (when it was made from them), and packed,
+  // before any filter.
+  const int width = rows.width();
+  std::vector<uint8_t> aboveIndices(width), above(stride), scratch(stride);
+  bool aboveIndicesKnown = false;
+  std::size_t aboveRuns = 0;
+  for (int first = 0; first < rows.height(); first += perPiece) {
+    const int count = std::min(perPiece, rows.height() - first);
+    const bool packedBySource =
+        Depth < 8 && indexOf != nullptr &&
+        rows.PackRows(first, count, Depth, indexOf, packed.data() + 1, stride);
+    for (int i = 0; i < count; ++i) {
+      uint8_t* const to = packed.data() + i * stride;
+      to[0] = 0;
+      bool likeAbove = false;
+      if (packedBySource) {
+        aboveIndicesKnown = false;
+      } else {
+        const uint8_t* indices = rows.Row(first + i);
+        likeAbove = aboveIndicesKnown && std::equal(indices, indices + width, aboveIndices.data());
+        if (!likeAbove) {
+          std::memcpy(aboveIndices.data(), indices, width);
+          packer.Pack(indices, width, to);
+        }
+        aboveIndicesKnown = true;
+      }
+      if (likeAbove) {
+        if (chooseFilters) {
+          to[0] = aboveRuns > 0 ? 2 : 0;  // up, or the zeros as they are
+          std::memset(to + 1, 0, stride - 1);
+        } else {
+          std::memcpy(to + 1, above.data(), stride - 1);
+        }
+      } else if (chooseFilters) {
+        aboveRuns = ChooseRowFilter(to, stride, above.data(), scratch.data());
+      } else if (!packedBySource) {
+        std::memcpy(above.data(), to + 1, stride - 1);
+      }
+    }
+    if (!file->Stream(packed.data(), stride * count)) return false;
+  }
+  return true;
+}
+
 template <int Depth>
 bool StreamRows(PngIndexedRows& rows, const uint8_t indexOf[256], std::size_t stride,
                 PngFile* file) {
-  RowPacker<Depth> packer(indexOf);
-  const std::size_t perPiece = std::max<std::size_t>(1, kPackedPiece / stride);
-  std::vector<uint8_t> packed(stride * perPiece);
-  const int width = rows.width();
-  std::size_t filled = 0;
-  for (int y = 0; y < rows.height(); ++y) {
-    packer.Pack(rows.Row(y), width, packed.data() + filled);
-    filled += stride;
-    if (filled == packed.size() || y + 1 == rows.height()) {
-      if (!file->Stream(packed.data(), filled)) return false;
-      filled = 0;
-    }
-  }
-  return true;
+  return StreamRows<Depth>(rows, indexOf, stride, false, file);
 }
 
 bool WriteIndexed(const std::string& path, PngIndexedRows& rows, const PngPixelSize& pixelSize,
@@ -566,16 +736,82 @@ bool WriteIndexed(const std::string& path, PngIndexedRows& rows, const PngPixelS
   return ok;
 }
 
+// One dot of index `index`: what a frame up for longer than one frame holds
+// shows again for the rest of its time.
+class OneDot final : public PngIndexedRows {
+ public:
+  OneDot(uint8_t index, int paletteSize) : index_(index), paletteSize_(paletteSize) {}
+  int width() const override { return 1; }
+  int height() const override { return 1; }
+  int paletteSize() const override { return paletteSize_; }
+  const uint8_t* colour(int index) const override {
+    (void)index;
+    return nullptr;
+  }
+  const uint8_t* Row(int y) override {
+    (void)y;
+    return &index_;
+  }
+
+ private:
+  uint8_t index_;
+  int paletteSize_;
+};
+
+// One frame's image data.
+bool WriteFrameData(PngIndexedRows& rows, int depth, PngFile* file) {
+  const std::size_t stride = 1 + (static_cast<std::size_t>(rows.width()) * depth + 7) / 8;
+  // Measured on recordings of sessions: the many small frames (a cursor,
+  // a few characters) are smallest at level 9 and take it in no time, in a
+  // window no larger than they are (the smallest is cleared and filled
+  // fastest); on larger ones level 9 takes tens of times as long as zlib's
+  // run-length coding, which with the up filter on the rows it suits comes
+  // within a third of level 9's size.
+  const std::size_t bytes = stride * rows.height();
+  const bool small = bytes < kSmallFrameBytes;
+  const int windowBits = bytes <= 512 ? 9 : 15;
+  bool ok =
+      (small ? file->StartImage(9, Z_DEFAULT_STRATEGY, windowBits) : file->StartImage(1, Z_RLE)) &&
+      file->StartStream(bytes);
+  if (ok) {
+    switch (depth) {
+      case 1:
+        ok = StreamRows<1>(rows, nullptr, stride, !small, file);
+        break;
+      case 2:
+        ok = StreamRows<2>(rows, nullptr, stride, !small, file);
+        break;
+      case 4:
+        ok = StreamRows<4>(rows, nullptr, stride, !small, file);
+        break;
+      default:
+        ok = StreamRows<8>(rows, nullptr, stride, !small, file);
+        break;
+    }
+  }
+  return ok && file->FinishImageData();
+}
+
 bool WriteFrames(const std::string& path, PngAnimation& animation, const PngPixelSize& pixelSize,
                  std::string* error) {
   const auto& colours = animation.palette();
   const int depth = BitDepthFor(colours.size());
-  uint8_t identity[256];
-  for (int i = 0; i < 256; ++i) identity[i] = static_cast<uint8_t>(i);
+  // A frame up for longer than one frame holds is followed by frames of one
+  // dot for the rest of its time.
+  auto pieces = [&animation](int i) {
+    const int64_t delay = std::max<int64_t>(0, animation.delayMilliseconds(i));
+    return std::max<int64_t>(1, (delay + kLongestFrameDelay - 1) / kLongestFrameDelay);
+  };
+  int64_t frames = 0;
+  for (int i = 0; i < animation.frameCount(); ++i) frames += pieces(i);
+  if (frames > 0x7FFFFFFF) {
+    *error = "the recording is too long for an animated PNG";
+    return false;
+  }
   PngFile file;
   bool ok = file.Open(path) &&
             file.Header(animation.width(), animation.height(), depth, kPalette) &&
-            file.AnimationControl(animation.frameCount(), 0) && file.Palette(colours) &&
+            file.AnimationControl(static_cast<int>(frames), 0) && file.Palette(colours) &&
             (pixelSize.perUnitX == 0 || file.PixelSize(pixelSize));
   for (int i = 0; ok && i < animation.frameCount(); ++i) {
     const PngAnimation::Frame frame = animation.MakeFrame(i);
@@ -586,27 +822,19 @@ bool WriteFrames(const std::string& path, PngAnimation& animation, const PngPixe
       return false;
     }
     if (i == 1) file.FrameDataChunks();
-    const std::size_t stride = 1 + (static_cast<std::size_t>(rows.width()) * depth + 7) / 8;
-    ok =
-        file.FrameControl(rows.width(), rows.height(), frame.x, frame.y, frame.delayMilliseconds) &&
-        file.StartImage(9, Z_DEFAULT_STRATEGY) && file.StartStream(stride * rows.height());
-    if (ok) {
-      switch (depth) {
-        case 1:
-          ok = StreamRows<1>(rows, identity, stride, &file);
-          break;
-        case 2:
-          ok = StreamRows<2>(rows, identity, stride, &file);
-          break;
-        case 4:
-          ok = StreamRows<4>(rows, identity, stride, &file);
-          break;
-        default:
-          ok = StreamRows<8>(rows, identity, stride, &file);
-          break;
+    int64_t left = std::max<int64_t>(0, animation.delayMilliseconds(i));
+    const int64_t first = std::min(left, kLongestFrameDelay);
+    ok = file.FrameControl(rows.width(), rows.height(), frame.x, frame.y, first) &&
+         WriteFrameData(rows, depth, &file);
+    left -= first;
+    if (left > 0) {
+      file.FrameDataChunks();
+      OneDot dot(rows.Row(0)[0], static_cast<int>(colours.size()));
+      for (; ok && left > 0; left -= kLongestFrameDelay) {
+        ok = file.FrameControl(1, 1, frame.x, frame.y, std::min(left, kLongestFrameDelay)) &&
+             WriteFrameData(dot, depth, &file);
       }
     }
-    ok = ok && file.FinishImageData();
   }
   ok = ok && file.End();
   if (!ok) *error = file.message();

@@ -45,6 +45,21 @@ class PngIndexedRows {
     (void)used;
     return false;
   }
+  // Rows first to first + count - 1 with their indices through indexOf at
+  // `depth` bits each (1, 2 or 4), the first in the high bits, padded with
+  // zeros to a whole byte, as the image data holds them: each row `stride`
+  // bytes after the one before, the first at to[0]. For sources that can
+  // make them so for less than Row() and packing; false when it cannot.
+  virtual bool PackRows(int first, int count, int depth, const uint8_t indexOf[256], uint8_t* to,
+                        std::size_t stride) {
+    (void)first;
+    (void)count;
+    (void)depth;
+    (void)indexOf;
+    (void)to;
+    (void)stride;
+    return false;
+  }
 };
 
 // The pHYs chunk: pixels per unit across and down. Without a unit only
@@ -70,12 +85,18 @@ bool WritePng(const std::string& path, PngIndexedRows& rows, const PngPixelSize&
 // rectangle that replaces what the canvas showed there, up for its delay.
 // The first frame covers the whole canvas; viewers that know no animation
 // show it alone. Frames are made one at a time as the writer asks.
+//
+// A frame holds its delay as a fraction of a second, 16 bits above and
+// below: the writer gives thousandths while they fit (65.535 s), else
+// hundredths, tenths or whole seconds, whichever holds the delay exactly
+// (to 65,535 s), else the finest of them that fits, rounded. A frame up for
+// longer is followed by frames of one dot of it, as it is, for the rest of
+// its time, each up to 65,535 s.
 class PngAnimation {
  public:
   struct Frame {
     int x = 0;  // the rectangle's top left on the canvas
     int y = 0;
-    int delayMilliseconds = 0;
     PngIndexedRows* rows = nullptr;  // its size and indices into palette()
   };
   virtual ~PngAnimation() = default;
@@ -83,7 +104,10 @@ class PngAnimation {
   virtual int height() const = 0;
   virtual const std::vector<std::array<uint8_t, 3>>& palette() const = 0;  // 1 to 256 colours
   virtual int frameCount() const = 0;
-  // Frame i (from 0, in order); its rows are valid until the next call.
+  // How long frame i is up, known before any frame is made.
+  virtual int64_t delayMilliseconds(int i) const = 0;
+  // Frame i (from 0, in order); its rows are valid, and may be read again,
+  // until the next call.
   virtual Frame MakeFrame(int i) = 0;
 };
 

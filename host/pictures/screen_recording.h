@@ -8,7 +8,6 @@
 #include <array>
 #include <cstdint>
 #include <map>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -46,20 +45,44 @@ class ScreenRecording {
     int pictureHeight = 0;
     bool whole = false;  // the picture's size changed: the whole canvas is drawn anew
     int x = 0, y = 0, width = 0, height = 0;  // the part that changed, in the picture
-    std::vector<uint8_t> packed;              // its dots as palette_ indices, in runs
+    // The dots that differ from the frame before (every dot of a whole
+    // frame), a span of each row, and their palette_ indices, in runs,
+    // span after span. The part's other dots show what the frames before
+    // left there.
+    struct Span {
+      uint16_t y = 0, x = 0, width = 0;
+    };
+    std::vector<Span> spans;
+    std::vector<uint8_t> packed;
   };
   class FrameRows;
   class Animation;
 
+  // Brings scanned_ up to date: the rows the card says changed since the
+  // last scan, or every row when it cannot tell.
+  void Scan(const platform::Machine& machine, uint64_t change);
   // Makes the waiting picture a frame, if anything on it changed.
   void Commit();
-  // The palette_ index of each of the picture's colours, adding colours.
-  std::array<uint8_t, 256> MapColours(const platform::IndexedPicture& picture);
+  // The palette_ index of each of the card's colours that `used` marks,
+  // adding colours.
+  std::array<uint8_t, 256> MapColours(const bool used[256], const uint8_t palette[256][3]);
 
   ImageShape shape_;
   std::vector<StoredFrame> frames_;
-  // The latest picture, not yet a frame: another may replace it.
-  std::optional<platform::IndexedPicture> pending_;
+  // The latest picture, as the card's palette indices: up to date with the
+  // machine when the change counter stood at scannedChange_.
+  platform::PictureFormat scanned_;
+  std::vector<uint8_t> scannedDots_;
+  bool scannedAny_ = false;
+  uint64_t scannedChange_ = 0;
+  // Its rows that may differ from the last frame's picture, and whether
+  // the palette may differ too.
+  std::vector<uint8_t> changedRows_;
+  bool coloursMayDiffer_ = false;
+  // The last frame's picture as the card's palette indices.
+  std::vector<uint8_t> committedDots_;
+  // The latest picture is not yet a frame: another may replace it.
+  bool pending_ = false;
   int64_t pendingStart_ = 0;
   uint64_t pendingChange_ = 0;
   // The last frame's picture as palette_ indices.

@@ -17,6 +17,10 @@ class ScreenRows final : public PngIndexedRows {
   const uint8_t* colour(int index) const override { return rows_.format().palette[index]; }
   const uint8_t* Row(int y) override { return rows_.Row(y); }
   bool ListUsedIndices(bool used[256]) override { return rows_.ListUsedIndices(used); }
+  bool PackRows(int first, int count, int depth, const uint8_t indexOf[256], uint8_t* to,
+                std::size_t stride) override {
+    return rows_.PackRows(first, count, depth, indexOf, to, stride);
+  }
 
  private:
   platform::PictureRows rows_;
