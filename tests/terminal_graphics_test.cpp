@@ -162,5 +162,50 @@ TEST_F(TerminalGraphicsTest, TheTerminalsAnswerChoosesTheGraphics) {
   }
 }
 
+// A terminal may say anything of its size: 65535 pixels a side, or 65535
+// columns and rows. The picture stays within 4096 pixels a side and the
+// frames within 1024 columns and rows, and kurvo runs on as usual.
+TEST_F(TerminalGraphicsTest, AHugeTerminalGetsAPictureOfBoundedSize) {
+  struct Case {
+    const char* name;
+    const char* graphics;
+    PtySize size;
+  };
+  const Case cases[] = {
+      {"65535 pixels a side", "sixel", {80, 25, 65535, 65535}},
+      {"65535 columns and rows", "braille", {65535, 65535, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PtyTerminal terminal;
+    ASSERT_TRUE(terminal.Start({"--terminal", "--terminal-graphics", c.graphics}, dir_.path(),
+                               "xterm", c.size));
+    ASSERT_TRUE(terminal.ReadUntil(kWait, [](const std::string& out) {
+      return out.find("Hit any key") != std::string::npos;
+    }));
+    const std::size_t title = terminal.output().size();
+    terminal.Type("\r");
+    if (std::string(c.graphics) == "sixel") {
+      ASSERT_TRUE(terminal.ReadUntil(kWait, [&](const std::string& out) {
+        return out.find("\x1b\\", out.find("\x1bP", title)) != std::string::npos;
+      }));
+      RgbImage image;
+      std::size_t end = 0;
+      std::string error;
+      ASSERT_TRUE(ReadSixel(terminal.output(), title, &image, &end, &error)) << error;
+      EXPECT_EQ(image.width, 4096);
+      EXPECT_EQ(image.height, 3072);
+    } else {
+      ASSERT_TRUE(terminal.ReadUntil(kWait, [&](const std::string& out) {
+        return out.find("Alt+ F=FuncEdit", title) != std::string::npos;
+      }));
+      EXPECT_NE(terminal.output().find("\x1b[1024;1H"), std::string::npos);
+      EXPECT_EQ(terminal.output().find("\x1b[1025;1H"), std::string::npos);
+    }
+    terminal.Type("\x03");
+    EXPECT_EQ(terminal.Wait(kWait), 0);
+  }
+}
+
 }  // namespace
 }  // namespace kurvo_tests

@@ -24,6 +24,9 @@ constexpr int kAnswerMilliseconds = 1000;
 // A cell's size when the terminal does not say.
 constexpr int kGuessedCellWidth = 10;
 constexpr int kGuessedCellHeight = 20;
+// The most columns and rows drawn: a terminal may say it has 65535 of each,
+// and blank cells alone would then be gigabytes a frame.
+constexpr int kMostCells = 1024;
 
 }  // namespace
 
@@ -65,12 +68,15 @@ TerminalFrontend::TerminalFrontend(Session& session, std::unique_ptr<TerminalMod
 }
 
 void TerminalFrontend::UpdateSize() {
-  mode_->Size(&columns_, &rows_);
+  int columns = 80, rows = 24;
+  mode_->Size(&columns, &rows);
+  columns_ = std::min(columns, kMostCells);
+  rows_ = std::min(rows, kMostCells);
   int width = 0, height = 0;
   mode_->PixelSize(&width, &height);
   if (width > 0 && height > 0) {
-    cellWidth_ = std::max(1, width / columns_);
-    cellHeight_ = std::max(1, height / rows_);
+    cellWidth_ = std::max(1, width / columns);
+    cellHeight_ = std::max(1, height / rows);
   } else if (answeredCellWidth_ > 0 && answeredCellHeight_ > 0) {
     cellWidth_ = answeredCellWidth_;
     cellHeight_ = answeredCellHeight_;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <vector>
 
 namespace host {
@@ -82,9 +83,12 @@ std::vector<uint8_t> Scale(const platform::IndexedPicture& picture, int width, i
 
 SixelBox FitSixelBox(int columns, int rows, int cellWidth, int cellHeight) {
   SixelBox box;
-  const int availableWidth = columns * cellWidth;
-  const int availableHeight = std::max(1, rows - 1) * cellHeight;
-  box.width = std::min(availableWidth, availableHeight * 4 / 3);
+  cellWidth = std::max(1, cellWidth);
+  cellHeight = std::max(1, cellHeight);
+  const int64_t availableWidth = int64_t{std::max(1, columns)} * cellWidth;
+  const int64_t availableHeight = int64_t{std::max(1, rows - 1)} * cellHeight;
+  box.width = static_cast<int>(
+      std::min({availableWidth, availableHeight * 4 / 3, int64_t{kLargestImageSide}}));
   box.height = std::max(1, box.width * 3 / 4);
   box.width = std::max(1, box.width);
   const int boxColumns = (box.width + cellWidth - 1) / cellWidth;

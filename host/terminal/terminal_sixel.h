@@ -19,9 +19,14 @@ struct SixelBox {
   int height = 0;
 };
 
+// The longest side of an image: a terminal may say its window is 65535
+// pixels across, and an image of that size would take gigabytes.
+constexpr int kLargestImageSide = 4096;
+
 // The largest 4:3 box on a terminal of columns x rows cells of
 // cellWidth x cellHeight pixels, centred, leaving the last row free (an
-// image that reaches it would scroll the screen).
+// image that reaches it would scroll the screen), and at most
+// kLargestImageSide pixels wide (so 3072 high).
 SixelBox FitSixelBox(int columns, int rows, int cellWidth, int cellHeight);
 
 // The picture scaled to width x height as one sixel image (DCS ... ST).
