@@ -116,7 +116,7 @@ void TerminalFrontend::Draw(bool whole) {
     DrawImage(whole);
     return;
   }
-  std::vector<std::string> rows = RenderTerminalRows(picture_, columns_, rows_, graphics_);
+  const std::vector<std::string>& rows = painter_.Paint(picture_, columns_, rows_, graphics_);
   std::string out;
   // An image goes only with the screen's clearing.
   if (whole || shownRows_.size() != rows.size() || !shownImage_.empty()) {
@@ -130,7 +130,7 @@ void TerminalFrontend::Draw(bool whole) {
     out += rows[r];
   }
   if (!out.empty()) mode_->Write(out);
-  shownRows_ = std::move(rows);
+  shownRows_ = rows;
 }
 
 void TerminalFrontend::QueueAll(const std::vector<uint16_t>& keys) {

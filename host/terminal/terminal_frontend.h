@@ -14,6 +14,7 @@
 #include "host/interactive_frontend.h"
 #include "host/terminal/terminal_keys.h"
 #include "host/terminal/terminal_mode.h"
+#include "host/terminal/terminal_render.h"
 #include "platform/scanout.h"
 
 namespace host {
@@ -48,6 +49,7 @@ class TerminalFrontend : public InteractiveFrontend {
   TerminalKeyDecoder decoder_;
   std::chrono::steady_clock::time_point pendingSince_;
   platform::IndexedPicture picture_;
+  TerminalPainter painter_;
   std::vector<std::string> shownRows_;
   std::string shownImage_;  // the sixel image on the screen, if any
   TerminalGraphics graphics_;
