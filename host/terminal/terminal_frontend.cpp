@@ -28,6 +28,11 @@ constexpr int kGuessedCellHeight = 20;
 // and blank cells alone would then be gigabytes a frame.
 constexpr int kMostCells = 1024;
 
+// The cursor moved to a cell (from 0).
+std::string CursorTo(int row, int column) {
+  return "\x1b[" + std::to_string(row + 1) + ";" + std::to_string(column + 1) + "H";
+}
+
 }  // namespace
 
 std::unique_ptr<TerminalFrontend> TerminalFrontend::Open(Session& session,
@@ -99,15 +104,23 @@ void TerminalFrontend::Show(platform::Machine& machine) {
 
 void TerminalFrontend::DrawImage(bool whole) {
   const SixelBox box = FitSixelBox(columns_, rows_, cellWidth_, cellHeight_);
-  std::string image = EncodeSixel(picture_, box.width, box.height);
+  const bool fresh = whole || !imageShown_ || box.column != shownBox_.column ||
+                     box.row != shownBox_.row || box.width != shownBox_.width ||
+                     box.height != shownBox_.height;
+  if (fresh) image_.Forget();
+  std::vector<ImageRect> changed;
+  image_.Update(picture_, box.width, box.height, cellHeight_, &changed);
   std::string out;
-  if (whole || shownImage_.empty()) out = "\x1b[0m\x1b[2J";
-  if (!out.empty() || image != shownImage_) {
-    out += "\x1b[" + std::to_string(box.row + 1) + ";" + std::to_string(box.column + 1) + "H";
-    out += image;
+  if (fresh) out = "\x1b[0m\x1b[2J";
+  // Only the bands of the image that changed, each from the cell at its
+  // top left.
+  for (const ImageRect& rect : SixelRects(changed, cellWidth_, cellHeight_, box.height)) {
+    out += CursorTo(box.row + rect.y / cellHeight_, box.column + rect.x / cellWidth_);
+    out += EncodeSixel(image_, rect);
   }
   if (!out.empty()) mode_->Write(out);
-  shownImage_ = std::move(image);
+  imageShown_ = true;
+  shownBox_ = box;
   shownRows_.clear();
 }
 
@@ -119,14 +132,14 @@ void TerminalFrontend::Draw(bool whole) {
   const std::vector<std::string>& rows = painter_.Paint(picture_, columns_, rows_, graphics_);
   std::string out;
   // An image goes only with the screen's clearing.
-  if (whole || shownRows_.size() != rows.size() || !shownImage_.empty()) {
-    shownImage_.clear();
+  if (whole || shownRows_.size() != rows.size() || imageShown_) {
+    imageShown_ = false;
     out = "\x1b[0m\x1b[2J";
     shownRows_.assign(rows.size(), std::string());
   }
   for (std::size_t r = 0; r < rows.size(); ++r) {
     if (!whole && rows[r] == shownRows_[r]) continue;
-    out += "\x1b[" + std::to_string(r + 1) + ";1H";
+    out += CursorTo(static_cast<int>(r), 0);
     out += rows[r];
   }
   if (!out.empty()) mode_->Write(out);

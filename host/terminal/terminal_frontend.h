@@ -12,9 +12,11 @@
 
 #include "host/cli/terminal_graphics.h"
 #include "host/interactive_frontend.h"
+#include "host/terminal/terminal_image.h"
 #include "host/terminal/terminal_keys.h"
 #include "host/terminal/terminal_mode.h"
 #include "host/terminal/terminal_render.h"
+#include "host/terminal/terminal_sixel.h"
 #include "platform/scanout.h"
 
 namespace host {
@@ -51,7 +53,9 @@ class TerminalFrontend : public InteractiveFrontend {
   platform::IndexedPicture picture_;
   TerminalPainter painter_;
   std::vector<std::string> shownRows_;
-  std::string shownImage_;  // the sixel image on the screen, if any
+  ScaledImage image_;  // the picture as the image on the screen shows it
+  bool imageShown_ = false;
+  SixelBox shownBox_;
   TerminalGraphics graphics_;
   int columns_ = 80;
   int rows_ = 24;

@@ -1,11 +1,13 @@
 // Graphics screens as sixel images, for terminals that draw them (xterm
 // -ti vt340, mlterm, foot, WezTerm, ...): the picture's own dots in its own
-// colours, scaled to the terminal's 4:3 box. The encoding is libsixel's,
-// handed the picture's palette as it is, so no colour is changed.
+// colours, scaled to the terminal's 4:3 box (terminal_image.h). The
+// encoding is libsixel's, handed the picture's palette as it is, so no
+// colour is changed.
 #pragma once
 
 #include <string>
 
+#include "host/terminal/terminal_image.h"
 #include "platform/scanout.h"
 
 namespace host {
@@ -29,10 +31,12 @@ constexpr int kLargestImageSide = 4096;
 // kLargestImageSide pixels wide (so 3072 high).
 SixelBox FitSixelBox(int columns, int rows, int cellWidth, int cellHeight);
 
-// The picture scaled to width x height as one sixel image (DCS ... ST).
-// Each pixel stands for its patch of dots: enlarged, each dot is repeated;
-// shrunk, a patch shows its commonest colour other than the picture's
-// ground, so that thin lines stay. Empty when libsixel fails.
+// The part `rect` of the image as one sixel image (DCS ... ST), to be drawn
+// with the cursor on the terminal cell of its top left. Empty when libsixel
+// fails or the part is not within the image.
+std::string EncodeSixel(const ScaledImage& image, const ImageRect& rect);
+
+// The picture scaled to width x height as one sixel image.
 std::string EncodeSixel(const platform::IndexedPicture& picture, int width, int height);
 
 }  // namespace host
