@@ -156,6 +156,10 @@ TEST_F(TerminalGraphicsTest, TheTerminalsAnswerChoosesTheGraphics) {
   };
   const Case cases[] = {
       {"a VT340 draws sixel", "xterm", "\x1b[?63;1;2;4;6;9;15;22c", "\x1bPq"},
+      {"kitty answers its graphics query", "xterm-kitty", "\x1b_Gi=31;OK\x1b\\\x1b[?62;c",
+       "\x1b_Ga=T"},
+      {"one that draws both gets sixel", "xterm-256color", "\x1b_Gi=31;OK\x1b\\\x1b[?65;4;6c",
+       "\x1bPq"},
       {"a VT220 does not", "xterm-256color", "\x1b[?62;1;6;22c", "\xe2\xa0"},
       {"a VT100's answer", "vt100", "\x1b[?1;2c", "\xe2\xa0"},
       {"the Linux console has blocks", "linux", nullptr, "\xe2\x96"},
@@ -167,8 +171,10 @@ TEST_F(TerminalGraphicsTest, TheTerminalsAnswerChoosesTheGraphics) {
     if (c.answer != nullptr) {
       ASSERT_TRUE(terminal.ReadUntil(
           kWait, [](const std::string& out) { return out.find("\x1b[c") != std::string::npos; }));
-      // Cell sizes are asked for too, where the terminal gives no pixels.
+      // Cell sizes are asked for too, where the terminal gives no pixels,
+      // and kitty's graphics query first.
       EXPECT_NE(terminal.output().find("\x1b[16t"), std::string::npos);
+      EXPECT_LT(terminal.output().find("\x1b_Gi=31,s=1,v=1,a=q"), terminal.output().find("\x1b[c"));
       // A key typed before the answer comes is kept: it closes the title.
       terminal.Type(std::string("\r") + c.answer);
     } else {
@@ -182,7 +188,7 @@ TEST_F(TerminalGraphicsTest, TheTerminalsAnswerChoosesTheGraphics) {
     EXPECT_TRUE(terminal.ReadUntil(kWait, [&](const std::string& out) {
       return out.find(c.marker, title) != std::string::npos;
     })) << "no graphics of that kind";
-    if (std::string(c.marker) != "\x1bPq") {
+    if (c.marker[0] != '\x1b') {  // characters, not an image
       // Characters: the status line reads as text.
       EXPECT_TRUE(terminal.ReadUntil(kWait, [&](const std::string& out) {
         return out.find("Alt+ F=FuncEdit P=Plot", title) != std::string::npos;

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "host/terminal/terminal_kitty.h"
 #include "host/terminal/terminal_query.h"
 #include "host/terminal/terminal_render.h"
 #include "host/terminal/terminal_sixel.h"
@@ -48,12 +49,12 @@ std::unique_ptr<TerminalFrontend> TerminalFrontend::Open(Session& session,
   mode->PixelSize(&pixelWidth, &pixelHeight);
   const bool pixelSizeKnown = pixelWidth > 0 && pixelHeight > 0;
   if (TerminalWantsAsking(graphics, term, pixelSizeKnown)) {
-    answers =
-        AskTerminal(mode->inFd(), mode->outFd(), !pixelSizeKnown, kAnswerMilliseconds, &input);
+    answers = AskTerminal(mode->inFd(), mode->outFd(), !graphics, !pixelSizeKnown,
+                          kAnswerMilliseconds, &input);
   }
   std::unique_ptr<TerminalFrontend> frontend(new TerminalFrontend(
-      session, std::move(mode), ChooseTerminalGraphics(graphics, term, answers), answers.cellWidth,
-      answers.cellHeight));
+      session, std::move(mode), ChooseTerminalGraphics(graphics, term, answers),
+      KittyEditsParts(term), answers.cellWidth, answers.cellHeight));
   // Keys typed while the terminal answered.
   std::vector<uint16_t> keys;
   frontend->decoder_.Feed(input, &keys);
@@ -63,10 +64,12 @@ std::unique_ptr<TerminalFrontend> TerminalFrontend::Open(Session& session,
 }
 
 TerminalFrontend::TerminalFrontend(Session& session, std::unique_ptr<TerminalMode> mode,
-                                   TerminalGraphics graphics, int cellWidth, int cellHeight)
+                                   TerminalGraphics graphics, bool editsParts, int cellWidth,
+                                   int cellHeight)
     : InteractiveFrontend(session),
       mode_(std::move(mode)),
       graphics_(graphics),
+      editsParts_(editsParts),
       answeredCellWidth_(cellWidth),
       answeredCellHeight_(cellHeight) {
   UpdateSize();
@@ -94,6 +97,9 @@ void TerminalFrontend::UpdateSize() {
 void TerminalFrontend::Finish(platform::Machine& machine, const platform::MachineStop& stop) {
   (void)machine;
   (void)stop;
+  // The image's data is the terminal's to let go.
+  if (imageShown_ && graphics_ == TerminalGraphics::kKitty)
+    mode_->Write(KittyDelete(kKittyImageId));
   mode_->Restore();
 }
 
@@ -111,12 +117,23 @@ void TerminalFrontend::DrawImage(bool whole) {
   std::vector<ImageRect> changed;
   image_.Update(picture_, box.width, box.height, cellHeight_, &changed);
   std::string out;
-  if (fresh) out = "\x1b[0m\x1b[2J";
-  // Only the bands of the image that changed, each from the cell at its
-  // top left.
-  for (const ImageRect& rect : SixelRects(changed, cellWidth_, cellHeight_, box.height)) {
-    out += CursorTo(box.row + rect.y / cellHeight_, box.column + rect.x / cellWidth_);
-    out += EncodeSixel(image_, rect);
+  if (fresh) out = ClearScreen();
+  if (graphics_ == TerminalGraphics::kKitty) {
+    // kitty edits the part that changed; its kin get the whole image again.
+    if (fresh || (!editsParts_ && !changed.empty())) {
+      if (!fresh) out += KittyDelete(kKittyImageId);
+      out += CursorTo(box.row, box.column);
+      out += KittyImage(image_, kKittyImageId);
+    } else {
+      for (const ImageRect& rect : changed) out += KittyFrameEdit(image_, rect, kKittyImageId);
+    }
+  } else {
+    // Only the bands of the image that changed, each from the cell at its
+    // top left.
+    for (const ImageRect& rect : SixelRects(changed, cellWidth_, cellHeight_, box.height)) {
+      out += CursorTo(box.row + rect.y / cellHeight_, box.column + rect.x / cellWidth_);
+      out += EncodeSixel(image_, rect);
+    }
   }
   if (!out.empty()) mode_->Write(out);
   imageShown_ = true;
@@ -125,7 +142,8 @@ void TerminalFrontend::DrawImage(bool whole) {
 }
 
 void TerminalFrontend::Draw(bool whole) {
-  if (graphics_ == TerminalGraphics::kSixel && !IsCharacterPicture(picture_)) {
+  if ((graphics_ == TerminalGraphics::kSixel || graphics_ == TerminalGraphics::kKitty) &&
+      !IsCharacterPicture(picture_)) {
     DrawImage(whole);
     return;
   }
@@ -133,8 +151,8 @@ void TerminalFrontend::Draw(bool whole) {
   std::string out;
   // An image goes only with the screen's clearing.
   if (whole || shownRows_.size() != rows.size() || imageShown_) {
+    out = ClearScreen();
     imageShown_ = false;
-    out = "\x1b[0m\x1b[2J";
     shownRows_.assign(rows.size(), std::string());
   }
   for (std::size_t r = 0; r < rows.size(); ++r) {
@@ -144,6 +162,13 @@ void TerminalFrontend::Draw(bool whole) {
   }
   if (!out.empty()) mode_->Write(out);
   shownRows_ = rows;
+}
+
+std::string TerminalFrontend::ClearScreen() const {
+  // kitty's kin clear images with the screen; the data goes explicitly.
+  std::string out;
+  if (imageShown_ && graphics_ == TerminalGraphics::kKitty) out = KittyDelete(kKittyImageId);
+  return out + "\x1b[0m\x1b[2J";
 }
 
 void TerminalFrontend::QueueAll(const std::vector<uint16_t>& keys) {

@@ -38,11 +38,12 @@ class TerminalFrontend : public InteractiveFrontend {
 
  private:
   TerminalFrontend(Session& session, std::unique_ptr<TerminalMode> mode, TerminalGraphics graphics,
-                   int cellWidth, int cellHeight);
+                   bool editsParts, int cellWidth, int cellHeight);
   // Writes the rows that differ from those on the screen (all of them
-  // after a resize), or the sixel image when it changed.
+  // after a resize), or the parts of the image that changed.
   void Draw(bool whole);
   void DrawImage(bool whole);
+  std::string ClearScreen() const;
   void UpdateSize();
   void ReadKeys(platform::Machine& machine);
   void QueueAll(const std::vector<uint16_t>& keys);
@@ -57,6 +58,7 @@ class TerminalFrontend : public InteractiveFrontend {
   bool imageShown_ = false;
   SixelBox shownBox_;
   TerminalGraphics graphics_;
+  bool editsParts_;  // kitty's graphics replace a part of the image
   int columns_ = 80;
   int rows_ = 24;
   // A cell's pixels: from the terminal's size in pixels, else its answer.
