@@ -272,8 +272,14 @@ bool TerminalCanvas::Feed(const std::string& output, std::string* error) {
         const auto keys = Keys(control);
         const bool more = Number(keys, "m", 0) == 1;
         if (!chunkedControl_.empty() || more) {
-          // A chunk: the first holds the keys, the last has m=0.
-          if (chunkedControl_.empty()) chunkedControl_ = control;
+          // A chunk: the first holds the keys, the last has m=0; the
+          // chunks of a frame's data each say a=f.
+          if (chunkedControl_.empty()) {
+            chunkedControl_ = control;
+          } else if ((Key(Keys(chunkedControl_), "a") == "f") != (Key(keys, "a") == "f")) {
+            *error = "a chunk of a frame's data without a=f, or another's with it";
+            return false;
+          }
           chunkedPayload_ += payload;
           if (!more) {
             const std::string whole = chunkedPayload_;

@@ -54,8 +54,10 @@ std::vector<uint8_t> PackedRows(const ScaledImage& image, const ImageRect& rect)
   return packed;
 }
 
-// One command with the part's pixels: the keys go with the first chunk.
-std::string Command(const std::string& keys, const ScaledImage& image, const ImageRect& rect) {
+// One command with the part's pixels: the keys go with the first chunk,
+// and `everyChunk` with each one (an edit of a frame says so in all).
+std::string Command(const std::string& keys, const std::string& everyChunk,
+                    const ScaledImage& image, const ImageRect& rect) {
   if (rect.width <= 0 || rect.height <= 0 || rect.x < 0 || rect.y < 0 ||
       rect.x + rect.width > image.width() || rect.y + rect.height > image.height()) {
     return "";
@@ -69,7 +71,11 @@ std::string Command(const std::string& keys, const ScaledImage& image, const Ima
   for (std::size_t at = 0; at < data.size(); at += kChunk) {
     const bool more = at + kChunk < data.size();
     out += "\x1b_G";
-    if (at == 0) out += keys + format + ",";
+    if (at == 0) {
+      out += keys + format + ",";
+    } else {
+      out += everyChunk;
+    }
     out += more ? "m=1;" : "m=0;";
     out.append(data, at, kChunk);
     out += "\x1b\\";
@@ -80,14 +86,14 @@ std::string Command(const std::string& keys, const ScaledImage& image, const Ima
 }  // namespace
 
 std::string KittyImage(const ScaledImage& image, uint32_t id) {
-  return Command("a=T,i=" + std::to_string(id) + ",C=1", image,
+  return Command("a=T,i=" + std::to_string(id) + ",C=1", "", image,
                  {0, 0, image.width(), image.height()});
 }
 
 std::string KittyFrameEdit(const ScaledImage& image, const ImageRect& rect, uint32_t id) {
   return Command("a=f,i=" + std::to_string(id) + ",r=1,X=1,x=" + std::to_string(rect.x) +
                      ",y=" + std::to_string(rect.y),
-                 image, rect);
+                 "a=f,r=1,", image, rect);
 }
 
 std::string KittyDelete(uint32_t id) {
