@@ -32,6 +32,8 @@ class TerminalCanvas {
   // and frame edits), and the pixels the last of them covered.
   int images() const { return images_; }
   int lastImagePixels() const { return lastImagePixels_; }
+  // The kitty images the terminal holds.
+  int keptImages() const { return static_cast<int>(kitty_.size()); }
 
  private:
   struct KittyImage {

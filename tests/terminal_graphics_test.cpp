@@ -121,6 +121,22 @@ class TerminalGraphicsTest : public ::testing::Test {
     } else {
       EXPECT_EQ(canvas.lastImagePixels(), 640 * 480);
     }
+    // Many keys, one after another (more parts than kitty's kin are given
+    // over one image): the picture stays the screen's.
+    std::string typedMore;
+    for (int i = 0; i < 80; ++i) {
+      const int count = canvas.images();
+      typedMore += static_cast<char>('0' + i % 10);
+      terminal.Type(typedMore.substr(i));
+      ASSERT_TRUE(terminal.ReadUntil(kWait,
+                                     [&](const std::string& out) {
+                                       return canvas.Feed(out, &error) && canvas.images() > count;
+                                     }))
+          << error << " key " << i;
+    }
+    const RgbImage many = screenshot(std::string(kPlotScript) + " Alt-F \"1" + typedMore + "\"");
+    EXPECT_TRUE(shows(many)) << "no image of many keys typed " << error;
+    EXPECT_LE(canvas.keptImages(), 65) << "the parts over kitty's image are let go now and then";
     terminal.Type(
         "\r\x1b"
         "q");
@@ -139,12 +155,12 @@ TEST_F(TerminalGraphicsTest, SixelImagesAreTheScreenDotForDot) {
   ExpectImagesOfTheScreen({"sixel", "xterm", "cga", {"--aspect"}, true});
 }
 
-// kitty itself edits a part of the image it shows; its kin are sent the
-// whole image again.
+// kitty itself edits a part of the image it shows; its kin are sent each
+// part as an image over it.
 TEST_F(TerminalGraphicsTest, KittyImagesAreTheScreenDotForDot) {
   ExpectImagesOfTheScreen({"kitty", "xterm-kitty", "vga", {}, true});
   ExpectImagesOfTheScreen({"kitty", "xterm-kitty", "cga", {"--aspect"}, true});
-  ExpectImagesOfTheScreen({"kitty", "xterm-ghostty", "vga", {}, false});
+  ExpectImagesOfTheScreen({"kitty", "xterm-ghostty", "vga", {}, true});
 }
 
 TEST_F(TerminalGraphicsTest, TheTerminalsAnswerChoosesTheGraphics) {

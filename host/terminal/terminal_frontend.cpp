@@ -98,8 +98,7 @@ void TerminalFrontend::Finish(platform::Machine& machine, const platform::Machin
   (void)machine;
   (void)stop;
   // The image's data is the terminal's to let go.
-  if (imageShown_ && graphics_ == TerminalGraphics::kKitty)
-    mode_->Write(KittyDelete(kKittyImageId));
+  if (imageShown_ && graphics_ == TerminalGraphics::kKitty) mode_->Write(KittyDeleteAll());
   mode_->Restore();
 }
 
@@ -110,27 +109,39 @@ void TerminalFrontend::Show(platform::Machine& machine) {
 
 void TerminalFrontend::DrawImage(bool whole) {
   const SixelBox box = FitSixelBox(columns_, rows_, cellWidth_, cellHeight_);
-  const bool fresh = whole || !imageShown_ || box.column != shownBox_.column ||
-                     box.row != shownBox_.row || box.width != shownBox_.width ||
-                     box.height != shownBox_.height;
+  bool fresh = whole || !imageShown_ || box.column != shownBox_.column ||
+               box.row != shownBox_.row || box.width != shownBox_.width ||
+               box.height != shownBox_.height;
   if (fresh) image_.Forget();
   std::vector<ImageRect> changed;
   image_.Update(picture_, box.width, box.height, cellHeight_, &changed);
   std::string out;
   if (fresh) out = ClearScreen();
   if (graphics_ == TerminalGraphics::kKitty) {
-    // kitty edits the part that changed; its kin get the whole image again.
-    if (fresh || (!editsParts_ && !changed.empty())) {
-      if (!fresh) out += KittyDelete(kKittyImageId);
+    // kitty edits the parts that changed; its kin get each as an image
+    // over the ones before, and the whole one again now and then.
+    std::vector<ImageRect> parts;
+    if (!fresh && !editsParts_) parts = CellRects(changed, cellWidth_, cellHeight_, 1, box.height);
+    if (!fresh && !editsParts_ && nextPart_ + parts.size() > kKittyImageId + 1 + kKittyMostParts) {
+      out += KittyDeleteAll();
+      fresh = true;
+    }
+    if (fresh) {
       out += CursorTo(box.row, box.column);
       out += KittyImage(image_, kKittyImageId);
-    } else {
+      nextPart_ = kKittyImageId + 1;
+    } else if (editsParts_) {
       for (const ImageRect& rect : changed) out += KittyFrameEdit(image_, rect, kKittyImageId);
+    } else {
+      for (const ImageRect& rect : parts) {
+        out += CursorTo(box.row + rect.y / cellHeight_, box.column + rect.x / cellWidth_);
+        out += KittyImage(image_, rect, nextPart_++);
+      }
     }
   } else {
     // Only the bands of the image that changed, each from the cell at its
     // top left.
-    for (const ImageRect& rect : SixelRects(changed, cellWidth_, cellHeight_, box.height)) {
+    for (const ImageRect& rect : CellRects(changed, cellWidth_, cellHeight_, 6, box.height)) {
       out += CursorTo(box.row + rect.y / cellHeight_, box.column + rect.x / cellWidth_);
       out += EncodeSixel(image_, rect);
     }
@@ -167,7 +178,7 @@ void TerminalFrontend::Draw(bool whole) {
 std::string TerminalFrontend::ClearScreen() const {
   // kitty's kin clear images with the screen; the data goes explicitly.
   std::string out;
-  if (imageShown_ && graphics_ == TerminalGraphics::kKitty) out = KittyDelete(kKittyImageId);
+  if (imageShown_ && graphics_ == TerminalGraphics::kKitty) out = KittyDeleteAll();
   return out + "\x1b[0m\x1b[2J";
 }
 

@@ -57,6 +57,7 @@ class TerminalFrontend : public InteractiveFrontend {
   ScaledImage image_;  // the picture as the image on the screen shows it
   bool imageShown_ = false;
   SixelBox shownBox_;
+  uint32_t nextPart_ = 0;  // the id of the next part over a kitty image
   TerminalGraphics graphics_;
   bool editsParts_;  // kitty's graphics replace a part of the image
   int columns_ = 80;

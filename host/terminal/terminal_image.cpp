@@ -161,26 +161,27 @@ void ScaledImage::Update(const platform::IndexedPicture& picture, int width, int
   }
 }
 
-std::vector<ImageRect> SixelRects(const std::vector<ImageRect>& changed, int cellWidth,
-                                  int cellHeight, int imageHeight) {
+std::vector<ImageRect> CellRects(const std::vector<ImageRect>& changed, int cellWidth,
+                                 int cellHeight, int band, int imageHeight) {
   std::vector<ImageRect> rects;
   cellWidth = std::max(1, cellWidth);
   cellHeight = std::max(1, cellHeight);
+  band = std::max(1, band);
   for (const ImageRect& c : changed) {
     ImageRect rect;
     rect.x = c.x / cellWidth * cellWidth;
     rect.y = c.y / cellHeight * cellHeight;
     rect.width = c.x + c.width - rect.x;
-    const int bands = (c.y + c.height - rect.y + 5) / 6;
-    rect.height = std::min(6 * bands, imageHeight - rect.y);
+    const int bands = (c.y + c.height - rect.y + band - 1) / band;
+    rect.height = std::min(band * bands, imageHeight - rect.y);
     // One that reaches the next one's start takes it in.
     if (!rects.empty() && rect.y < rects.back().y + rects.back().height) {
       ImageRect& last = rects.back();
       const int right = std::max(last.x + last.width, rect.x + rect.width);
       last.x = std::min(last.x, rect.x);
       last.width = right - last.x;
-      const int bottomBands = (rect.y + rect.height - last.y + 5) / 6;
-      last.height = std::min(6 * bottomBands, imageHeight - last.y);
+      const int bottomBands = (rect.y + rect.height - last.y + band - 1) / band;
+      last.height = std::min(band * bottomBands, imageHeight - last.y);
       continue;
     }
     rects.push_back(rect);

@@ -61,11 +61,12 @@ class ScaledImage {
   std::vector<uint8_t> dots_;
 };
 
-// The rectangles a sixel image can redraw: its top left on a cell's
-// (cellWidth x cellHeight pixels from the image's top left) and its height
-// whole six-pixel bands, or to the image's bottom, so that no band reaches
-// past what it holds.
-std::vector<ImageRect> SixelRects(const std::vector<ImageRect>& changed, int cellWidth,
-                                  int cellHeight, int imageHeight);
+// The changed rectangles as images placed from a terminal cell can redraw
+// them: each one's top left on a cell's (cellWidth x cellHeight pixels from
+// the image's top left) and its height whole bands of bandHeight pixels, or
+// to the image's bottom (a sixel image's bands are six pixels: one never
+// reaches past what it holds). Rectangles that come to overlap are one.
+std::vector<ImageRect> CellRects(const std::vector<ImageRect>& changed, int cellWidth,
+                                 int cellHeight, int bandHeight, int imageHeight);
 
 }  // namespace host

@@ -84,20 +84,25 @@ TEST(TerminalImageTest, AnotherGroundReadsEveryPatchAgain) {
   EXPECT_EQ(changed.back().y + changed.back().height, 24) << "the column below the change too";
 }
 
-TEST(TerminalImageTest, SixelPartsStartOnACellAndHoldWholeBands) {
+TEST(TerminalImageTest, PartsStartOnACellAndHoldWholeBands) {
   struct Case {
     const char* name;
+    int band;
     std::vector<ImageRect> changed;
     std::vector<ImageRect> parts;
   };
   const Case cases[] = {
-      {"a change within one cell", {{23, 45, 4, 3}}, {{20, 40, 7, 12}}},
-      {"at the image's foot: to its end", {{5, 470, 10, 9}}, {{0, 460, 15, 19}}},
-      {"two apart", {{0, 0, 640, 10}, {100, 400, 8, 16}}, {{0, 0, 640, 12}, {100, 400, 8, 18}}},
-      {"one's bands reaching into the next", {{0, 0, 10, 17}, {30, 18, 5, 2}}, {{0, 0, 35, 24}}},
+      {"a change within one cell", 6, {{23, 45, 4, 3}}, {{20, 40, 7, 12}}},
+      {"at the image's foot: to its end", 6, {{5, 470, 10, 9}}, {{0, 460, 15, 19}}},
+      {"two apart", 6, {{0, 0, 640, 10}, {100, 400, 8, 16}}, {{0, 0, 640, 12}, {100, 400, 8, 18}}},
+      {"one's bands reaching into the next", 6, {{0, 0, 10, 17}, {30, 18, 5, 2}}, {{0, 0, 35, 24}}},
+      {"bands of a pixel: from the cell to the change's end",
+       1,
+       {{23, 45, 4, 3}},
+       {{20, 40, 7, 8}}},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(Print(SixelRects(c.changed, 10, 20, 479)), Print(c.parts)) << c.name;
+    EXPECT_EQ(Print(CellRects(c.changed, 10, 20, c.band, 479)), Print(c.parts)) << c.name;
   }
 }
 

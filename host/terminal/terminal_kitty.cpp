@@ -86,8 +86,11 @@ std::string Command(const std::string& keys, const std::string& everyChunk,
 }  // namespace
 
 std::string KittyImage(const ScaledImage& image, uint32_t id) {
-  return Command("a=T,i=" + std::to_string(id) + ",C=1", "", image,
-                 {0, 0, image.width(), image.height()});
+  return KittyImage(image, {0, 0, image.width(), image.height()}, id);
+}
+
+std::string KittyImage(const ScaledImage& image, const ImageRect& rect, uint32_t id) {
+  return Command("a=T,i=" + std::to_string(id) + ",C=1", "", image, rect);
 }
 
 std::string KittyFrameEdit(const ScaledImage& image, const ImageRect& rect, uint32_t id) {
@@ -96,9 +99,7 @@ std::string KittyFrameEdit(const ScaledImage& image, const ImageRect& rect, uint
                  "a=f,r=1,", image, rect);
 }
 
-std::string KittyDelete(uint32_t id) {
-  return "\x1b_Ga=d,d=I,i=" + std::to_string(id) + ",q=2\x1b\\";
-}
+std::string KittyDeleteAll() { return "\x1b_Ga=d,d=A,q=2\x1b\\"; }
 
 bool KittyEditsParts(std::string_view term) { return term == "xterm-kitty"; }
 

@@ -4,7 +4,9 @@
 // at most 4096 bytes (ESC _ G keys;data ESC \), placed from the cursor's
 // cell without moving the cursor, the terminal's answers to them turned
 // off. kitty itself replaces a part of an image it shows (an edit of the
-// image's root frame, kitty 0.20 on); its kin are sent the whole image.
+// image's root frame, kitty 0.20 on). Its kin, which may not edit images,
+// get each changed part as an image of its own over the one before (a
+// later id lies above), and the whole image again after kKittyMostParts.
 #pragma once
 
 #include <cstdint>
@@ -15,18 +17,21 @@
 
 namespace host {
 
-// The id of the one image kurvo shows.
+// The id of the whole image; the parts over it take the ids after it.
 constexpr uint32_t kKittyImageId = 1;
+constexpr uint32_t kKittyMostParts = 64;
 
-// The whole image sent as image `id` and placed at the cursor.
+// The part `rect` of the image (all of it by default) sent as image `id`
+// and placed at the cursor.
 std::string KittyImage(const ScaledImage& image, uint32_t id);
+std::string KittyImage(const ScaledImage& image, const ImageRect& rect, uint32_t id);
 
 // The part `rect` of the image put in place of the same part of image
 // `id`, which the terminal shows already.
 std::string KittyFrameEdit(const ScaledImage& image, const ImageRect& rect, uint32_t id);
 
-// Image `id` taken off the screen, its data let go.
-std::string KittyDelete(uint32_t id);
+// Every image taken off the screen, its data let go.
+std::string KittyDeleteAll();
 
 // Whether the terminal replaces a part of an image: kitty itself, which
 // names itself in TERM (xterm-kitty).
