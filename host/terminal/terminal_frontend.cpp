@@ -121,10 +121,13 @@ void TerminalFrontend::DrawImage(bool whole) {
     // kitty edits the parts that changed; its kin get each as an image
     // over the ones before, and the whole one again now and then.
     std::vector<ImageRect> parts;
-    if (!fresh && !editsParts_) parts = CellRects(changed, cellWidth_, cellHeight_, 1, box.height);
-    if (!fresh && !editsParts_ && nextPart_ + parts.size() > kKittyImageId + 1 + kKittyMostParts) {
-      out += KittyDeleteAll();
-      fresh = true;
+    if (!fresh && !editsParts_) {
+      parts = CellRects(changed, cellWidth_, cellHeight_, 1, box.height);
+      // The parts pile up: now and then the whole image takes their place.
+      if (nextPart_ + parts.size() > kKittyImageId + 1 + kKittyMostParts) {
+        out += KittyDeleteAll();
+        fresh = true;
+      }
     }
     if (fresh) {
       out += CursorTo(box.row, box.column);
