@@ -1,7 +1,9 @@
 // What the terminal frontend sends for one whole screen of the README's
 // plot ((x/2) + Sin(x) on each machine), and how long making it takes:
-// braille and blocks at common terminal sizes, sixel images at common box
-// sizes. The bytes counter is the frame's size.
+// braille and blocks at common terminal sizes, sixel images and kitty's
+// graphics at common box sizes; and what it sends and takes for one key
+// typed in the editor on that screen, at 80x24 and 200x60. The bytes
+// counter is the frame's size.
 #include <benchmark/benchmark.h>
 
 #include <iostream>
@@ -11,6 +13,8 @@
 
 #include "host/kurvo_program_entry.h"
 #include "host/run_host.h"
+#include "host/terminal/terminal_image.h"
+#include "host/terminal/terminal_kitty.h"
 #include "host/terminal/terminal_render.h"
 #include "host/terminal/terminal_sixel.h"
 #include "platform/machine.h"
@@ -18,13 +22,17 @@
 
 namespace {
 
-// The screen of the plot on that machine, by the key script a person types.
-platform::IndexedPicture PlotScreen(const std::string& machine) {
+// The screen on that machine after the key script.
+platform::IndexedPicture Screen(const std::string& machine, const std::string& script) {
   host::ProgramEntry program = host::KurvoProgramEntry();
   std::ostringstream out, err;
-  host::RunHost({"--machine", machine, "--keys", "Enter Alt-F \"(x/2) + Sin(x)\" Enter Alt-P"},
-                program, out, err);
+  host::RunHost({"--machine", machine, "--keys", script}, program, out, err);
   return platform::ScanOutIndexed(platform::CurrentMachine());
+}
+
+// The screen of the plot on that machine, by the key script a person types.
+platform::IndexedPicture PlotScreen(const std::string& machine) {
+  return Screen(machine, "Enter Alt-F \"(x/2) + Sin(x)\" Enter Alt-P");
 }
 
 const char* const kMachines[] = {"vga", "ega", "cga", "hgc"};
@@ -60,6 +68,145 @@ void BM_SixelFrame(benchmark::State& state) {
                  std::to_string(height));
 }
 
+// The editor on the plot's screen, the cursor at the end of the formula,
+// and the same with one character more: a key typed and Backspace, one
+// after the other.
+struct EditorKeys {
+  platform::IndexedPicture before;
+  platform::IndexedPicture after;
+};
+
+const EditorKeys& Keys() {
+  static const EditorKeys keys = [] {
+    const std::string script = "Enter Alt-F \"(x/2) + Sin(x)\" Enter Alt-P Alt-F End";
+    EditorKeys k;
+    k.before = Screen("vga", script);
+    k.after = Screen("vga", script + " \"x\"");
+    return k;
+  }();
+  return keys;
+}
+
+// Per editor key: the frame the frontend makes of the picture and sends,
+// only the rows that changed, each with its cursor position.
+void BM_CharacterKey(benchmark::State& state, host::TerminalGraphics graphics) {
+  const EditorKeys& keys = Keys();
+  const int columns = static_cast<int>(state.range(0));
+  const int rows = static_cast<int>(state.range(1));
+  host::TerminalPainter painter;
+  std::vector<std::string> shown = painter.Paint(keys.before, columns, rows, graphics);
+  std::size_t bytes = 0;
+  std::size_t count = 0;
+  bool typed = false;
+  for (auto _ : state) {
+    typed = !typed;
+    const std::vector<std::string>& frame =
+        painter.Paint(typed ? keys.after : keys.before, columns, rows, graphics);
+    std::string out;
+    for (std::size_t r = 0; r < frame.size(); ++r) {
+      if (frame[r] == shown[r]) continue;
+      out += "\x1b[" + std::to_string(r + 1) + ";1H";
+      out += frame[r];
+      shown[r] = frame[r];
+    }
+    bytes += out.size();
+    ++count;
+    benchmark::DoNotOptimize(out);
+  }
+  state.counters["bytes"] = static_cast<double>(bytes) / static_cast<double>(count);
+  state.SetLabel(std::to_string(columns) + "x" + std::to_string(rows));
+}
+
+// Per editor key on a terminal of cells of 10x20 pixels: the parts of the
+// sixel image that changed, each with its cursor position.
+void BM_SixelKey(benchmark::State& state) {
+  const EditorKeys& keys = Keys();
+  const host::SixelBox box =
+      host::FitSixelBox(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)), 10, 20);
+  host::ScaledImage image;
+  std::vector<host::ImageRect> changed;
+  image.Update(keys.before, box.width, box.height, 20, &changed);
+  std::size_t bytes = 0;
+  std::size_t count = 0;
+  bool typed = false;
+  for (auto _ : state) {
+    typed = !typed;
+    image.Update(typed ? keys.after : keys.before, box.width, box.height, 20, &changed);
+    std::string out;
+    for (const host::ImageRect& rect : host::CellRects(changed, 10, 20, 6, box.height)) {
+      out += "\x1b[" + std::to_string(box.row + rect.y / 20 + 1) + ";" +
+             std::to_string(box.column + rect.x / 10 + 1) + "H";
+      out += host::EncodeSixel(image, rect);
+    }
+    bytes += out.size();
+    ++count;
+    benchmark::DoNotOptimize(out);
+  }
+  state.counters["bytes"] = static_cast<double>(bytes) / static_cast<double>(count);
+  state.SetLabel(std::to_string(box.width) + "x" + std::to_string(box.height));
+}
+
+// Per editor key in kitty's graphics protocol: for kitty itself the
+// rectangles that changed, as edits of the image's frame; for its kin, each
+// as an image of its own from its cell.
+void BM_KittyKey(benchmark::State& state, bool editsParts) {
+  const EditorKeys& keys = Keys();
+  const host::SixelBox box =
+      host::FitSixelBox(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)), 10, 20);
+  host::ScaledImage image;
+  std::vector<host::ImageRect> changed;
+  image.Update(keys.before, box.width, box.height, 20, &changed);
+  std::size_t bytes = 0;
+  std::size_t count = 0;
+  bool typed = false;
+  for (auto _ : state) {
+    typed = !typed;
+    image.Update(typed ? keys.after : keys.before, box.width, box.height, 20, &changed);
+    std::string out;
+    if (editsParts) {
+      for (const host::ImageRect& rect : changed) {
+        out += host::KittyFrameEdit(image, rect, host::kKittyImageId);
+      }
+    } else {
+      for (const host::ImageRect& rect : host::CellRects(changed, 10, 20, 1, box.height)) {
+        out += "\x1b[" + std::to_string(box.row + rect.y / 20 + 1) + ";" +
+               std::to_string(box.column + rect.x / 10 + 1) + "H";
+        out += host::KittyImage(image, rect, host::kKittyImageId + 1);
+      }
+    }
+    bytes += out.size();
+    ++count;
+    benchmark::DoNotOptimize(out);
+  }
+  state.counters["bytes"] = static_cast<double>(bytes) / static_cast<double>(count);
+  state.SetLabel(std::to_string(box.width) + "x" + std::to_string(box.height));
+}
+
+void KeySizes(benchmark::internal::Benchmark* b) {
+  b->Args({80, 24});
+  b->Args({200, 60});
+}
+
+// The whole image in kitty's graphics protocol: the first one, and what
+// kitty's kin are sent for every change.
+void BM_KittyFrame(benchmark::State& state) {
+  const platform::IndexedPicture picture = PlotScreen(kMachines[state.range(0)]);
+  const int width = static_cast<int>(state.range(1));
+  const int height = width * 3 / 4;
+  std::size_t bytes = 0;
+  for (auto _ : state) {
+    host::ScaledImage image;
+    std::vector<host::ImageRect> changed;
+    image.Update(picture, width, height, 20, &changed);
+    const std::string out = host::KittyImage(image, host::kKittyImageId);
+    bytes = out.size();
+    benchmark::DoNotOptimize(out);
+  }
+  state.counters["bytes"] = static_cast<double>(bytes);
+  state.SetLabel(std::string(kMachines[state.range(0)]) + " " + std::to_string(width) + "x" +
+                 std::to_string(height));
+}
+
 void CharacterSizes(benchmark::internal::Benchmark* b) {
   for (int machine = 0; machine < 4; ++machine) {
     b->Args({machine, 80, 24});
@@ -81,6 +228,16 @@ BENCHMARK_CAPTURE(BM_CharacterFrame, blocks, host::TerminalGraphics::kBlocks)
     ->Apply(CharacterSizes)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SixelFrame)->Apply(SixelSizes)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_CharacterKey, braille, host::TerminalGraphics::kBraille)
+    ->Apply(KeySizes)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_CharacterKey, blocks, host::TerminalGraphics::kBlocks)
+    ->Apply(KeySizes)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_KittyFrame)->Apply(SixelSizes)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SixelKey)->Apply(KeySizes)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_KittyKey, kitty, true)->Apply(KeySizes)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_KittyKey, kin, false)->Apply(KeySizes)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,150 @@
 
 namespace kurvo_tests {
 namespace {
+
+// A word of a pane: a run of letters, digits and signs (ASCII), with the
+// cell it begins in; « and », the marks of a text cut, are words of their
+// own. Blanks, braille, blocks and lines part them.
+struct PaneWord {
+  std::string text;
+  int row = 0;
+  int column = 0;
+  bool markBefore = false;  // a mark right before it, or right after
+  bool markAfter = false;
+};
+
+std::vector<PaneWord> WordsOf(const std::string& pane) {
+  std::vector<PaneWord> words;
+  int row = 0, column = 0;
+  bool inWord = false;
+  bool markJustBefore = false;
+  for (std::size_t i = 0; i < pane.size();) {
+    const auto lead = static_cast<unsigned char>(pane[i]);
+    const std::size_t length = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
+    const std::string character = pane.substr(i, length);
+    i += length;
+    if (character == "\n") {
+      ++row;
+      column = 0;
+      inWord = markJustBefore = false;
+      continue;
+    }
+    const bool mark = character == "\u00ab" || character == "\u00bb";
+    if (mark) {
+      if (inWord && character == "\u00bb") words.back().markAfter = true;
+      words.push_back({character, row, column});
+      inWord = false;
+      markJustBefore = character == "\u00ab";
+    } else if (length == 1 && lead > 0x20 && lead < 0x7F) {
+      if (!inWord) {
+        words.push_back({"", row, column});
+        words.back().markBefore = markJustBefore;
+      }
+      words.back().text += character;
+      inWord = true;
+      markJustBefore = false;
+    } else {
+      inWord = markJustBefore = false;
+    }
+    ++column;
+  }
+  return words;
+}
+
+bool NumberCharacter(char c) { return (c >= '0' && c <= '9') || c == '.'; }
+
+// Where a pane of that size shows the screen: its text rows on terminal
+// rows, its character columns on terminal columns.
+struct Place {
+  bool graphics = true;  // else a text screen, its cells one for one
+  int columns = 80;      // the pane's
+  int rows = 24;
+  int boxColumns() const { return std::min(columns, 80); }
+  int boxRows() const { return std::min({rows, (boxColumns() * 3 + 4) / 8, 30}); }
+  int top() const { return (rows - boxRows()) / 2; }
+  int left() const { return (columns - boxColumns()) / 2; }
+};
+
+// The screen's words, from a pane where the screen's characters show one
+// for one (graphics screens in the middle of a 100x40 pane, text screens
+// from its top left), at their character row and column.
+std::vector<PaneWord> ScreenWords(const std::string& widePane, bool graphics) {
+  const Place wide{graphics, 100, 40};
+  std::vector<PaneWord> words = WordsOf(widePane);
+  for (PaneWord& word : words) {
+    if (graphics) {
+      word.row -= wide.top();
+      word.column -= wide.left();
+    }
+  }
+  return words;
+}
+
+// What in the pane is no text of the screen at its place: a word that is
+// not one of the screen's (or a part of one a mark stands beside, never a
+// number cut), on another row, out of the order of its row, or far from
+// where it is on the screen. Empty when all is well.
+std::string Misplaced(const std::string& pane, const std::vector<PaneWord>& screen,
+                      const Place& place) {
+  const std::vector<PaneWord> words = WordsOf(pane);
+  auto matches = [&](const PaneWord& word, const PaneWord& own) {
+    if (word.text == own.text) return true;
+    const std::size_t n = word.text.size();
+    if (n >= own.text.size()) return false;
+    // Cut: the mark stands where the rest is, and no number is cut.
+    if (word.markAfter && own.text.compare(0, n, word.text) == 0) {
+      const char last = word.text.back(), next = own.text[n];
+      return !(NumberCharacter(next) && (NumberCharacter(last) || last == '-'));
+    }
+    if (word.markBefore && own.text.compare(own.text.size() - n, n, word.text) == 0) {
+      const char first = word.text.front(), before = own.text[own.text.size() - n - 1];
+      return !(NumberCharacter(first) && (NumberCharacter(before) || before == '-'));
+    }
+    return false;
+  };
+  auto nearRow = [&](const PaneWord& word, const PaneWord& own) {
+    if (!place.graphics) return true;  // text rows are left out, not moved
+    const int expected = place.top() + (own.row * 16 + 4) * place.boxRows() / 480;
+    return std::abs(word.row - expected) <= 1;
+  };
+  auto nearColumn = [&](const PaneWord& word, const PaneWord& own) {
+    if (!place.graphics) return word.column == own.column;
+    const int expected = place.left() + own.column * place.boxColumns() / 80;
+    return std::abs(word.column - expected) <= 80 - place.boxColumns() + 2;
+  };
+  int lastScreenRow = -1;
+  for (int row = 0; row < place.rows; ++row) {
+    std::vector<const PaneWord*> rowWords;
+    for (const PaneWord& word : words) {
+      if (word.row == row && word.text != "\u00ab" && word.text != "\u00bb") {
+        rowWords.push_back(&word);
+      }
+    }
+    if (rowWords.empty()) continue;
+    // One row of the screen holds them all, in their order.
+    bool found = false;
+    for (int screenRow = 0; screenRow < 30 && !found; ++screenRow) {
+      if (!place.graphics && screenRow <= lastScreenRow) continue;
+      std::size_t next = 0;
+      for (const PaneWord& own : screen) {
+        if (next == rowWords.size()) break;
+        if (own.row != screenRow) continue;
+        const PaneWord& word = *rowWords[next];
+        if (matches(word, own) && nearRow(word, own) && nearColumn(word, own)) ++next;
+      }
+      if (next == rowWords.size()) {
+        found = true;
+        lastScreenRow = screenRow;
+      }
+    }
+    if (!found) {
+      std::string line;
+      for (const PaneWord* word : rowWords) line += " '" + word->text + "'";
+      return "row " + std::to_string(row) + ":" + line;
+    }
+  }
+  return "";
+}
 
 class TerminalFrontendTest : public ::testing::Test {
  protected:
@@ -311,6 +456,83 @@ TEST_F(TerminalFrontendTest, GraphReadsAsTextAndBraille) {
     }
   }
 }
+
+// Narrow and short panes (a split window, a small laptop screen) show no
+// text that is not on the screen: every word in the pane is one of the
+// screen's own at its place, or shown cut with a mark, never a number cut.
+// The screen's own words are read where every character has a cell of its
+// own, in a pane of 100x40; the pane is resized to each size and kurvo
+// draws the screen again.
+class NarrowPaneTest : public TerminalFrontendTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(NarrowPaneTest, EveryWordIsOneOfTheScreensAtItsPlace) {
+  const int rows = GetParam();
+  struct State {
+    const char* name;
+    bool graphics;
+    std::vector<std::string> keys;   // from the state before
+    const char* wideSign;            // the wide pane shows the state whole
+    std::vector<const char*> shown;  // what every narrow size shows too
+  };
+  const State states[] = {
+      {"the title", false, {}, "Hit any key to continue", {"Hit any key"}},
+      {"the plot",
+       true,
+       {"Enter", "M-f", "-l", "(x/2) + Sin(x)", "Enter", "M-p"},
+       "Alt+ F=FuncEdit P=Plot S=Scale L=coLor C=Clear O=Output M=Mode H=Help Q=Quit",
+       {"Alt+ F=FuncEdit", "Fcn(X) = (x/2) + Sin(x)"}},
+      {"the editor",
+       true,
+       {"M-f"},
+       "Operator Set: [+,-,*,/,^,Sin,Cos,Tan,Ln,Exp] . . . Hit \"Enter\" to end Edit",
+       {"[+,-,*,/,^,Sin,Cos,Tan,Ln,Exp]", "Fcn(X) = (x/2) + Sin(x)"}},
+  };
+  StartKurvo("--terminal --terminal-graphics braille", 100, 40);
+  for (const State& state : states) {
+    SCOPED_TRACE(state.name);
+    ASSERT_TRUE(Tmux({"resize-window", "-t", "k", "-x", "100", "-y", "40"}));
+    for (const std::string& key : state.keys) {
+      if (key == "-l") continue;
+      if (&key != state.keys.data() && *(&key - 1) == "-l") {
+        Keys({"-l", key});
+      } else {
+        Keys({key});
+      }
+    }
+    std::string wide;
+    ASSERT_TRUE(WaitUntil(15000, [&] {
+      wide = Pane();
+      return wide.find(state.wideSign) != std::string::npos &&
+             (!state.graphics || wide.find("Fcn(X) = (x/2) + Sin(x)") != std::string::npos);
+    })) << wide;
+    const std::vector<PaneWord> screen = ScreenWords(wide, state.graphics);
+    for (int columns : {79, 70, 60, 50, 40}) {
+      SCOPED_TRACE(std::to_string(columns) + "x" + std::to_string(rows));
+      ASSERT_TRUE(Tmux(
+          {"resize-window", "-t", "k", "-x", std::to_string(columns), "-y", std::to_string(rows)}));
+      const Place place{state.graphics, columns, rows};
+      std::string pane, misplaced;
+      EXPECT_TRUE(WaitUntil(15000,
+                            [&] {
+                              pane = Pane();
+                              misplaced = Misplaced(pane, screen, place);
+                              bool shown = misplaced.empty();
+                              for (const char* text : state.shown)
+                                shown = shown && pane.find(text) != std::string::npos;
+                              return shown;
+                            }))
+          << misplaced << "\n"
+          << pane;
+    }
+  }
+  Keys({"C-c"});
+  EXPECT_EQ(Code(), "0\n") << Pane();
+}
+
+INSTANTIATE_TEST_SUITE_P(Panes, NarrowPaneTest, ::testing::Values(24, 20, 16, 12),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                           return std::to_string(info.param) + "Rows";
+                         });
 
 // A recording keeps what a person saw, by the real clock.
 TEST_F(TerminalFrontendTest, RecordingKeepsWhatAPersonSaw) {

@@ -197,13 +197,15 @@ bool ParseWholeNumber(std::string_view text, int lowest, int highest, int* numbe
 bool SetTerminalGraphics(Reading& reading, const std::string& value, std::string* error) {
   if (value == "sixel") {
     reading.parsed.terminalGraphics = TerminalGraphics::kSixel;
+  } else if (value == "kitty") {
+    reading.parsed.terminalGraphics = TerminalGraphics::kKitty;
   } else if (value == "braille") {
     reading.parsed.terminalGraphics = TerminalGraphics::kBraille;
   } else if (value == "blocks") {
     reading.parsed.terminalGraphics = TerminalGraphics::kBlocks;
   } else {
-    *error =
-        "--terminal-graphics: '" + PrintableExcerpt(value) + "' is not sixel, braille or blocks";
+    *error = "--terminal-graphics: '" + PrintableExcerpt(value) +
+             "' is not sixel, kitty, braille or blocks";
     return false;
   }
   return true;
@@ -322,9 +324,9 @@ const OptionRow kOptions[] = {
     {"--terminal", "", "", kFlag, kSetsUpMachine,
      "show the screen in this terminal instead of a window", SetTerminal},
     {"--terminal-graphics", "", "KIND", kValue, kSetsUpMachine,
-     "how the terminal shows graphics: sixel, braille or\n"
-     "blocks (default: sixel where the terminal says it draws\n"
-     "sixel images, blocks on the Linux console, else braille)",
+     "how the terminal shows graphics: sixel, kitty, braille\n"
+     "or blocks (default: what the terminal says it draws,\n"
+     "blocks on the Linux console, else braille)",
      SetTerminalGraphics},
     {"--keys", "", "SCRIPT", kValueOrEmpty, kSetsUpMachine,
      "run headless, taking the keys from SCRIPT", SetKeys},

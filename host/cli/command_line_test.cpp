@@ -214,7 +214,8 @@ TEST(CommandLineTest, UsageErrorsNameWhatIsWrong) {
       {{"--keys-file", "k", "--window"}, "--window is for interactive runs, so --keys-file"},
       {{"--terminal", "--compile", "x"}, "--compile runs no virtual PC, so --terminal"},
       {{"--terminal=1"}, "--terminal takes no value"},
-      {{"--terminal-graphics", "kitty"}, "--terminal-graphics: 'kitty' is not sixel, braille or"},
+      {{"--terminal-graphics", "ascii"},
+       "--terminal-graphics: 'ascii' is not sixel, kitty, braille or blocks"},
       {{"--terminal-graphics", "sixel", "--keys", ""},
        "--terminal-graphics is for runs in a terminal, so --keys"},
       {{"--window", "--terminal-graphics", "blocks"},
@@ -358,6 +359,7 @@ TEST(CommandLineTest, RecordingsAndTerminalGraphics) {
             TerminalGraphics::kBraille);
   EXPECT_EQ(MustParse({"--terminal-graphics", "blocks"}).terminalGraphics,
             TerminalGraphics::kBlocks);
+  EXPECT_EQ(MustParse({"--terminal-graphics", "kitty"}).terminalGraphics, TerminalGraphics::kKitty);
 }
 
 TEST(CommandLineTest, CropChoosesThePartOfThePictures) {

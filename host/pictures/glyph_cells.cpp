@@ -22,39 +22,78 @@ bool Printable(int code) { return code >= 0x20 && code < 0x7F; }
 
 // Each glyph's eight rows as one word. Where two codes share a glyph, the
 // printable one is kept, so that text reads as the characters typed.
-const std::unordered_map<uint64_t, uint8_t>& GlyphCodes() {
-  static const std::unordered_map<uint64_t, uint8_t> codes = [] {
-    std::unordered_map<uint64_t, uint8_t> map;
+struct GlyphTables {
+  std::unordered_map<uint64_t, uint8_t> codes;
+  // With glyph row r left out (as the cursor mark covers it): the code
+  // whose other seven rows these are, or kAmbiguous when two printable
+  // ones share them.
+  std::unordered_map<uint64_t, uint8_t> withoutRow[kGlyphRows];
+};
+constexpr uint8_t kAmbiguous = 0xFF;
+
+uint64_t RowMask(int r) { return uint64_t{0xFF} << (8 * (kGlyphRows - 1 - r)); }
+
+const GlyphTables& Tables() {
+  static const GlyphTables tables = [] {
+    GlyphTables t;
     for (int code = 0; code < kRomGlyphs; ++code) {
       const uint64_t pattern = PatternOf(&platform::kFont8x8[code * kGlyphRows]);
       if (pattern == 0) continue;  // a blank cell is no text
-      auto [at, added] = map.emplace(pattern, static_cast<uint8_t>(code));
+      auto [at, added] = t.codes.emplace(pattern, static_cast<uint8_t>(code));
       if (!added && !Printable(at->second) && Printable(code))
         at->second = static_cast<uint8_t>(code);
+      if (!Printable(code)) continue;
+      for (int r = 0; r < kGlyphRows; ++r) {
+        const uint64_t rest = pattern & ~RowMask(r);
+        if (rest == 0) continue;
+        auto [other, fresh] = t.withoutRow[r].emplace(rest, static_cast<uint8_t>(code));
+        if (!fresh && other->second != code) other->second = kAmbiguous;
+      }
     }
-    return map;
+    return t;
   }();
-  return codes;
+  return tables;
 }
 
 // The cell read as a glyph in foreground on background: every dot is one of
-// the two, and the rows under the glyph are ground.
+// the two, and the rows under the glyph are ground but for one lit across,
+// the cursor mark; or the mark lies across a glyph row.
 bool ReadCell(const platform::IndexedPicture& picture, int x0, int y0, int rows, uint8_t foreground,
               uint8_t background, GlyphCell* cell) {
   uint8_t glyph[kGlyphRows] = {};
+  bool markBelow = false;
   for (int r = 0; r < rows; ++r) {
     const uint8_t* dots = &picture.dots[static_cast<std::size_t>(y0 + r) * picture.width + x0];
+    uint8_t bits = 0;
     for (int x = 0; x < 8; ++x) {
-      if (dots[x] != foreground) continue;
-      if (r >= kGlyphRows) return false;
-      glyph[r] |= static_cast<uint8_t>(0x80 >> x);
+      if (dots[x] == foreground) bits |= static_cast<uint8_t>(0x80 >> x);
+    }
+    if (r < kGlyphRows) {
+      glyph[r] = bits;
+    } else if (bits != 0) {
+      if (bits != 0xFF || markBelow) return false;
+      markBelow = true;
     }
   }
-  const auto& codes = GlyphCodes();
-  auto found = codes.find(PatternOf(glyph));
-  if (found == codes.end()) return false;
+  const GlyphTables& tables = Tables();
+  const uint64_t pattern = PatternOf(glyph);
+  int code = -1;
+  bool underline = markBelow;
+  if (auto found = tables.codes.find(pattern); found != tables.codes.end()) {
+    code = found->second;
+  } else if (!markBelow) {
+    // The mark across one of the glyph's rows.
+    for (int r = 0; r < kGlyphRows && code < 0; ++r) {
+      if (glyph[r] != 0xFF) continue;
+      auto at = tables.withoutRow[r].find(pattern & ~RowMask(r));
+      if (at != tables.withoutRow[r].end() && at->second != kAmbiguous) code = at->second;
+      underline = code >= 0;
+    }
+  }
+  if (code < 0) return false;
   cell->isText = true;
-  cell->character = found->second;
+  cell->underline = underline;
+  cell->character = static_cast<uint8_t>(code);
   cell->foreground = foreground;
   cell->background = background;
   return true;
@@ -122,25 +161,48 @@ GlyphGrid FindGlyphCells(const platform::IndexedPicture& picture, uint8_t backgr
   grid.rows =
       picture.height / grid.cellHeight + (picture.height % grid.cellHeight >= kGlyphRows ? 1 : 0);
   grid.cells.resize(static_cast<std::size_t>(grid.columns) * grid.rows);
-  if (picture.dots.size() != static_cast<std::size_t>(picture.width) * picture.height) return grid;
-  for (int row = 0; row < grid.rows; ++row) {
-    const int y0 = row * grid.cellHeight;
-    const int rows = std::min(grid.cellHeight, picture.height - y0);
-    for (int column = 0; column < grid.columns; ++column) {
-      grid.cells[static_cast<std::size_t>(row) * grid.columns + column] =
-          FindCell(picture, column * 8, y0, rows, background);
+  FindGlyphRows(picture, background, 0, grid.rows, &grid);
+  return grid;
+}
+
+void FindGlyphRows(const platform::IndexedPicture& picture, uint8_t background, int firstRow,
+                   int endRow, GlyphGrid* grid) {
+  if (picture.dots.size() != static_cast<std::size_t>(picture.width) * picture.height) return;
+  firstRow = std::max(firstRow, 0);
+  endRow = std::min(endRow, grid->rows);
+  for (int row = firstRow; row < endRow; ++row) {
+    const int y0 = row * grid->cellHeight;
+    const int rows = std::min(grid->cellHeight, picture.height - y0);
+    GlyphCell* cells = &grid->cells[static_cast<std::size_t>(row) * grid->columns];
+    for (int column = 0; column < grid->columns; ++column) {
+      cells[column] = FindCell(picture, column * 8, y0, rows, background);
+    }
+    // A cursor mark counts beside text of its colours only: a line drawn
+    // across a cell elsewhere is no text.
+    for (int column = 0; column < grid->columns; ++column) {
+      GlyphCell& cell = cells[column];
+      if (!cell.underline) continue;
+      bool beside = false;
+      for (int k = std::max(0, column - 2); k <= std::min(grid->columns - 1, column + 2); ++k) {
+        const GlyphCell& other = cells[k];
+        beside =
+            beside || (k != column && other.isText && !other.underline &&
+                       other.foreground == cell.foreground && other.background == cell.background);
+      }
+      if (!beside) cell = GlyphCell();
     }
     // The blanks between the words of a text are part of it: plain cells
     // of the text's ground between its first and last glyph.
     const GlyphCell* before = nullptr;
     int blanks = 0;
-    for (int column = 0; column < grid.columns; ++column) {
-      GlyphCell& cell = grid.cells[static_cast<std::size_t>(row) * grid.columns + column];
+    for (int column = 0; column < grid->columns; ++column) {
+      GlyphCell& cell = cells[column];
       if (cell.isText) {
         for (int k = column - blanks; k < column && before != nullptr; ++k) {
-          GlyphCell& blank = grid.cells[static_cast<std::size_t>(row) * grid.columns + k];
+          GlyphCell& blank = cells[k];
           blank = *before;
           blank.character = ' ';
+          blank.underline = false;
         }
         before = &cell;
         blanks = 0;
@@ -153,7 +215,6 @@ GlyphGrid FindGlyphCells(const platform::IndexedPicture& picture, uint8_t backgr
       }
     }
   }
-  return grid;
 }
 
 }  // namespace host

@@ -2,7 +2,10 @@
 // a glyph of the ROM's 8x8 font, in one colour on another. The program
 // draws its texts that way (the status line, the function line, the axis
 // labels), so a frontend that cannot show every dot can show those cells
-// as the characters they are.
+// as the characters they are. The editor's cursor mark (one pixel row of a
+// cell lit across, under the glyph or through it) makes its cell the
+// character underlined, when text of its colours stands within two cells;
+// on a blank cell it is no text (a tick beside a label looks the same).
 #pragma once
 
 #include <cstdint>
@@ -22,6 +25,7 @@ struct GlyphCell {
   // The cell's dots are a glyph that is not blank, or it is a blank between
   // two such cells of a row, in their ground (character 20h).
   bool isText = false;
+  bool underline = false;  // the cursor mark
   uint8_t character = 0;
   uint8_t foreground = 0;  // palette indices of the picture
   uint8_t background = 0;
@@ -43,5 +47,11 @@ struct GlyphGrid {
 // background is the palette index of the picture's ground: a cell of two
 // colours is read with that one as its ground first.
 GlyphGrid FindGlyphCells(const platform::IndexedPicture& picture, uint8_t background);
+
+// Reads character rows [firstRow, endRow) again into a grid that
+// FindGlyphCells made of a picture of the same size: a row's cells depend
+// on that row's dots alone.
+void FindGlyphRows(const platform::IndexedPicture& picture, uint8_t background, int firstRow,
+                   int endRow, GlyphGrid* grid);
 
 }  // namespace host

@@ -82,6 +82,59 @@ TEST(GlyphCellsTest, LitOnDarkAndDarkOnLitAreBothText) {
   EXPECT_EQ(grid.at(2, 0).background, 15);
 }
 
+// The editor's cursor mark: the cell's eight dots lit on one pixel row,
+// under the glyph (3 rows above the cell's end) or on its last row in
+// mode 6, put there while the editor waits for a key.
+TEST(GlyphCellsTest, TheCursorMarkUnderlinesItsCharacter) {
+  struct Case {
+    int height, cellHeight, markRow;
+    char blankCursor;  // what a mark on a blank cell reads as: no text
+  };
+  const Case cases[] = {
+      {480, 16, 12, '.'},
+      {350, 14, 10, '.'},
+      {200, 8, 4, '.'},  // through the glyph's rows
+      {200, 8, 7, '_'},  // on a blank, the underscore's glyph, and so is the line alone
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.height) + " " + std::to_string(c.markRow));
+    platform::IndexedPicture picture = GraphicsPicture(640, c.height, kBlue);
+    DrawGlyphText(&picture, 0, 2, c.cellHeight, "Fcn(X) = (x^2", kYellow, kBlue);
+    auto mark = [&](int column) {
+      for (int x = 0; x < 8; ++x)
+        SetDot(&picture, column * 8 + x, 2 * c.cellHeight + c.markRow, kYellow);
+    };
+    mark(9);   // under the (
+    mark(13);  // after the text
+    mark(40);  // a line across a cell far from any text
+    const GlyphGrid grid = FindGlyphCells(picture, kBlue);
+    EXPECT_EQ(RowText(grid, 2).substr(0, 14), "Fcn(X) = (x^2" + std::string(1, c.blankCursor));
+    if (c.blankCursor == '.') {
+      EXPECT_EQ(RowText(grid, 2)[40], '.') << "a line alone is no text";
+    }
+    EXPECT_TRUE(grid.at(9, 2).underline);
+    EXPECT_EQ(grid.at(9, 2).character, '(');
+    EXPECT_EQ(grid.at(9, 2).foreground, kYellow);
+    EXPECT_FALSE(grid.at(10, 2).underline);
+    EXPECT_FALSE(grid.at(13, 2).underline);
+  }
+}
+
+TEST(GlyphCellsTest, ARowReadAgainIsAsTheWholePictureRead) {
+  platform::IndexedPicture picture = GraphicsPicture(640, 350, kBlue);
+  DrawGlyphText(&picture, 0, 0, 14, "Alt+ F=FuncEdit", kYellow, kBlue);
+  DrawGlyphText(&picture, 0, 24, 14, "Fcn(X) = x", kYellow, kBlue);
+  GlyphGrid grid = FindGlyphCells(picture, kBlue);
+  DrawGlyphText(&picture, 10, 24, 14, "^2 + 1", kYellow, kBlue);
+  DrawGlyphText(&picture, 0, 0, 14, "Operator Set:", kYellow, kBlue);
+  FindGlyphRows(picture, kBlue, 24, 25, &grid);
+  EXPECT_EQ(RowText(grid, 24).substr(0, 17), "Fcn(X) = x^2 + 1.");
+  EXPECT_EQ(RowText(grid, 0).substr(0, 16), "Alt+ F=FuncEdit.") << "not read again";
+  FindGlyphRows(picture, kBlue, 0, 1, &grid);
+  const GlyphGrid whole = FindGlyphCells(picture, kBlue);
+  for (int r = 0; r < grid.rows; ++r) EXPECT_EQ(RowText(grid, r), RowText(whole, r)) << r;
+}
+
 TEST(GlyphCellsTest, APlainScreenHasNoText) {
   platform::IndexedPicture picture = GraphicsPicture(640, 480, kBlue);
   for (int x = 0; x < 640; x += 2) SetDot(&picture, x, 229, kYellow);  // a dotted axis

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "host/terminal/terminal_kitty.h"
 #include "host/terminal/terminal_query.h"
 #include "host/terminal/terminal_render.h"
 #include "host/terminal/terminal_sixel.h"
@@ -24,6 +25,14 @@ constexpr int kAnswerMilliseconds = 1000;
 // A cell's size when the terminal does not say.
 constexpr int kGuessedCellWidth = 10;
 constexpr int kGuessedCellHeight = 20;
+// The most columns and rows drawn: a terminal may say it has 65535 of each,
+// and blank cells alone would then be gigabytes a frame.
+constexpr int kMostCells = 1024;
+
+// The cursor moved to a cell (from 0).
+std::string CursorTo(int row, int column) {
+  return "\x1b[" + std::to_string(row + 1) + ";" + std::to_string(column + 1) + "H";
+}
 
 }  // namespace
 
@@ -40,12 +49,12 @@ std::unique_ptr<TerminalFrontend> TerminalFrontend::Open(Session& session,
   mode->PixelSize(&pixelWidth, &pixelHeight);
   const bool pixelSizeKnown = pixelWidth > 0 && pixelHeight > 0;
   if (TerminalWantsAsking(graphics, term, pixelSizeKnown)) {
-    answers =
-        AskTerminal(mode->inFd(), mode->outFd(), !pixelSizeKnown, kAnswerMilliseconds, &input);
+    answers = AskTerminal(mode->inFd(), mode->outFd(), !graphics, !pixelSizeKnown,
+                          kAnswerMilliseconds, &input);
   }
   std::unique_ptr<TerminalFrontend> frontend(new TerminalFrontend(
-      session, std::move(mode), ChooseTerminalGraphics(graphics, term, answers), answers.cellWidth,
-      answers.cellHeight));
+      session, std::move(mode), ChooseTerminalGraphics(graphics, term, answers),
+      KittyEditsParts(term), answers.cellWidth, answers.cellHeight));
   // Keys typed while the terminal answered.
   std::vector<uint16_t> keys;
   frontend->decoder_.Feed(input, &keys);
@@ -55,22 +64,27 @@ std::unique_ptr<TerminalFrontend> TerminalFrontend::Open(Session& session,
 }
 
 TerminalFrontend::TerminalFrontend(Session& session, std::unique_ptr<TerminalMode> mode,
-                                   TerminalGraphics graphics, int cellWidth, int cellHeight)
+                                   TerminalGraphics graphics, bool editsParts, int cellWidth,
+                                   int cellHeight)
     : InteractiveFrontend(session),
       mode_(std::move(mode)),
       graphics_(graphics),
+      editsParts_(editsParts),
       answeredCellWidth_(cellWidth),
       answeredCellHeight_(cellHeight) {
   UpdateSize();
 }
 
 void TerminalFrontend::UpdateSize() {
-  mode_->Size(&columns_, &rows_);
+  int columns = 80, rows = 24;
+  mode_->Size(&columns, &rows);
+  columns_ = std::min(columns, kMostCells);
+  rows_ = std::min(rows, kMostCells);
   int width = 0, height = 0;
   mode_->PixelSize(&width, &height);
   if (width > 0 && height > 0) {
-    cellWidth_ = std::max(1, width / columns_);
-    cellHeight_ = std::max(1, height / rows_);
+    cellWidth_ = std::max(1, width / columns);
+    cellHeight_ = std::max(1, height / rows);
   } else if (answeredCellWidth_ > 0 && answeredCellHeight_ > 0) {
     cellWidth_ = answeredCellWidth_;
     cellHeight_ = answeredCellHeight_;
@@ -83,6 +97,8 @@ void TerminalFrontend::UpdateSize() {
 void TerminalFrontend::Finish(platform::Machine& machine, const platform::MachineStop& stop) {
   (void)machine;
   (void)stop;
+  // The image's data is the terminal's to let go.
+  if (imageShown_ && graphics_ == TerminalGraphics::kKitty) mode_->Write(KittyDeleteAll());
   mode_->Restore();
 }
 
@@ -123,38 +139,80 @@ void TerminalFrontend::Show(platform::Machine& machine) {
 
 void TerminalFrontend::DrawImage(bool whole) {
   const SixelBox box = FitSixelBox(columns_, rows_, cellWidth_, cellHeight_);
-  std::string image = EncodeSixel(picture_, box.width, box.height);
+  bool fresh = whole || !imageShown_ || box.column != shownBox_.column ||
+               box.row != shownBox_.row || box.width != shownBox_.width ||
+               box.height != shownBox_.height;
+  if (fresh) image_.Forget();
+  std::vector<ImageRect> changed;
+  image_.Update(picture_, box.width, box.height, cellHeight_, &changed);
   std::string out;
-  if (whole || shownImage_.empty()) out = "\x1b[0m\x1b[2J";
-  if (!out.empty() || image != shownImage_) {
-    out += "\x1b[" + std::to_string(box.row + 1) + ";" + std::to_string(box.column + 1) + "H";
-    out += image;
+  if (fresh) out = ClearScreen();
+  if (graphics_ == TerminalGraphics::kKitty) {
+    // kitty edits the parts that changed; its kin get each as an image
+    // over the ones before, and the whole one again now and then.
+    std::vector<ImageRect> parts;
+    if (!fresh && !editsParts_) {
+      parts = CellRects(changed, cellWidth_, cellHeight_, 1, box.height);
+      // The parts pile up: now and then the whole image takes their place.
+      if (nextPart_ + parts.size() > kKittyImageId + 1 + kKittyMostParts) {
+        out += KittyDeleteAll();
+        fresh = true;
+      }
+    }
+    if (fresh) {
+      out += CursorTo(box.row, box.column);
+      out += KittyImage(image_, kKittyImageId);
+      nextPart_ = kKittyImageId + 1;
+    } else if (editsParts_) {
+      for (const ImageRect& rect : changed) out += KittyFrameEdit(image_, rect, kKittyImageId);
+    } else {
+      for (const ImageRect& rect : parts) {
+        out += CursorTo(box.row + rect.y / cellHeight_, box.column + rect.x / cellWidth_);
+        out += KittyImage(image_, rect, nextPart_++);
+      }
+    }
+  } else {
+    // Only the bands of the image that changed, each from the cell at its
+    // top left.
+    for (const ImageRect& rect : CellRects(changed, cellWidth_, cellHeight_, 6, box.height)) {
+      out += CursorTo(box.row + rect.y / cellHeight_, box.column + rect.x / cellWidth_);
+      out += EncodeSixel(image_, rect);
+    }
   }
   if (!out.empty()) mode_->Write(out + NoteBytes());
-  shownImage_ = std::move(image);
+  imageShown_ = true;
+  shownBox_ = box;
   shownRows_.clear();
 }
 
 void TerminalFrontend::Draw(bool whole) {
-  if (graphics_ == TerminalGraphics::kSixel && !IsCharacterPicture(picture_)) {
+  if ((graphics_ == TerminalGraphics::kSixel || graphics_ == TerminalGraphics::kKitty) &&
+      !IsCharacterPicture(picture_)) {
     DrawImage(whole);
     return;
   }
-  std::vector<std::string> rows = RenderTerminalRows(picture_, columns_, rows_, graphics_);
+  const std::vector<std::string>& rows = painter_.Paint(picture_, columns_, rows_, graphics_);
   std::string out;
   // An image goes only with the screen's clearing.
-  if (whole || shownRows_.size() != rows.size() || !shownImage_.empty()) {
-    shownImage_.clear();
-    out = "\x1b[0m\x1b[2J";
+  if (whole || shownRows_.size() != rows.size() || imageShown_) {
+    out = ClearScreen();
+    imageShown_ = false;
     shownRows_.assign(rows.size(), std::string());
   }
   for (std::size_t r = 0; r < rows.size(); ++r) {
     if (!whole && rows[r] == shownRows_[r]) continue;
-    out += "\x1b[" + std::to_string(r + 1) + ";1H";
+    out += CursorTo(static_cast<int>(r), 0);
     out += rows[r];
   }
   if (!out.empty()) mode_->Write(out + NoteBytes());
-  shownRows_ = std::move(rows);
+  shownRows_ = rows;
+}
+
+std::string TerminalFrontend::ClearScreen() const {
+  // kitty's kin clear images with the screen; the data goes explicitly.
+  std::string out;
+  if (imageShown_ && graphics_ == TerminalGraphics::kKitty) out = KittyDeleteAll();
+  return out + "\x1b[0m\x1b[2J";
 }
 
 void TerminalFrontend::QueueAll(const std::vector<uint16_t>& keys) {

@@ -1,5 +1,6 @@
 #include "host/terminal/terminal_keys.h"
 
+#include <algorithm>
 #include <optional>
 
 #include "host/keys/bios_keys.h"
@@ -10,12 +11,18 @@ namespace host {
 namespace {
 
 constexpr char kEsc = 0x1B;
+constexpr std::size_t kLongest = TerminalKeyDecoder::kLongestSequence;
+using Awaits = TerminalKeyDecoder::Awaits;
 
 // The outcome of looking at the front of the waiting bytes.
 struct Step {
-  bool needMore = false;  // the bytes so far could still grow into a key
-  std::size_t used = 0;   // bytes taken
+  bool needMore = false;             // the bytes so far could still grow into a key
+  Awaits awaits = Awaits::kNothing;  // ... by bytes of that kind
+  std::size_t used = 0;              // bytes taken
   std::optional<uint16_t> key;
+  // The bytes taken began a sequence longer than kLongestSequence: the
+  // rest of it goes too.
+  Awaits dropRest = Awaits::kNothing;
 };
 
 Step Take(std::size_t used, std::optional<uint16_t> key) {
@@ -25,9 +32,10 @@ Step Take(std::size_t used, std::optional<uint16_t> key) {
   return step;
 }
 
-Step NeedMore() {
+Step NeedMore(Awaits awaits = Awaits::kNothing) {
   Step step;
   step.needMore = true;
+  step.awaits = awaits;
   return step;
 }
 
@@ -39,6 +47,24 @@ std::optional<uint16_t> WordOf(PcKey key, KeyModifiers modifiers = {}) {
 std::optional<uint16_t> AltWordOf(char key) { return WordOf(MainBlockKey(key), {.alt = true}); }
 
 std::optional<uint16_t> CtrlWordOf(char key) { return WordOf(MainBlockKey(key), {.ctrl = true}); }
+
+// The first kLongestSequence bytes of a sequence that has not ended there.
+Step DropLong(Awaits rest) {
+  Step step = Take(kLongest, std::nullopt);
+  step.dropRest = rest;
+  return step;
+}
+
+bool ParameterByte(char c) { return c >= 0x20 && c <= 0x3F; }
+
+// Where a sequence of that kind ends (the index of the byte that ends or
+// breaks it) in in[from, to), or to when it goes on.
+std::size_t SequenceEnd(std::string_view in, std::size_t from, std::size_t to, Awaits kind) {
+  for (std::size_t at = from; at < to; ++at) {
+    if (kind == Awaits::kFinalByte ? !ParameterByte(in[at]) : in[at] == kEsc) return at;
+  }
+  return to;
+}
 
 std::optional<uint16_t> ControlByteKey(uint8_t byte) {
   switch (byte) {
@@ -168,6 +194,7 @@ Step ControlSequence(std::string_view in, bool atEnd) {
   }
   bool inNumber = false;
   while (at < in.size()) {
+    if (at == kLongest) return DropLong(Awaits::kFinalByte);
     const char c = in[at];
     if (c >= '0' && c <= '9') {
       if (!inNumber) parameters.push_back(0);
@@ -186,7 +213,17 @@ Step ControlSequence(std::string_view in, bool atEnd) {
     }
     ++at;
   }
-  return atEnd ? Take(in.size(), std::nullopt) : NeedMore();
+  return atEnd ? Take(in.size(), std::nullopt) : NeedMore(Awaits::kFinalByte);
+}
+
+// ESC _ G: the answer of a terminal of kitty's kind to a graphics command,
+// up to ESC \. An ESC that starts something else ends it too.
+Step GraphicsAnswer(std::string_view in, bool atEnd) {
+  const std::size_t end = SequenceEnd(in, 3, std::min(in.size(), kLongest), Awaits::kStringEnd);
+  if (end == kLongest) return DropLong(Awaits::kStringEnd);
+  if (end == in.size()) return atEnd ? Take(in.size(), std::nullopt) : NeedMore(Awaits::kStringEnd);
+  if (end + 1 == in.size()) return atEnd ? Take(in.size(), std::nullopt) : NeedMore();
+  return Take(in[end + 1] == '\\' ? end + 2 : end, std::nullopt);
 }
 
 // Esc and what follows it.
@@ -197,6 +234,11 @@ Step Escape(std::string_view in, bool atEnd) {
   if (next == '[') {
     if (in.size() < 3 && atEnd) return Take(2, std::nullopt);  // Alt-[ gives nothing
     return ControlSequence(in, atEnd);
+  }
+  if (next == '_') {
+    if (in.size() < 3) return atEnd ? Take(2, AltWordOf('_')) : NeedMore();
+    if (in[2] == 'G') return GraphicsAnswer(in, atEnd);
+    return Take(2, AltWordOf('_'));
   }
   if (next == 'O') {
     if (in.size() < 3) return atEnd ? Take(2, AltWordOf('o')) : NeedMore();
@@ -239,15 +281,55 @@ Step Next(std::string_view in, bool atEnd) {
 
 }  // namespace
 
+std::size_t TerminalKeyDecoder::DropRest(std::size_t at, bool atEnd) {
+  const std::string_view in(pending_);
+  const std::size_t end = SequenceEnd(in, at, in.size(), dropping_);
+  if (end == in.size()) {
+    if (atEnd) dropping_ = Awaits::kNothing;
+    return end;
+  }
+  if (dropping_ == Awaits::kFinalByte) {
+    dropping_ = Awaits::kNothing;
+    // A final byte ends the sequence; any other byte is the next key.
+    return in[end] >= 0x40 && in[end] <= 0x7E ? end + 1 : end;
+  }
+  // ESC \ ends a string; an ESC before anything else starts a sequence.
+  if (end + 1 == in.size() && !atEnd) return end;
+  dropping_ = Awaits::kNothing;
+  return end + 1 < in.size() && in[end + 1] == '\\' ? end + 2 : end;
+}
+
 void TerminalKeyDecoder::Decode(bool atEnd, std::vector<uint16_t>* keys) {
   std::size_t at = 0;
   while (at < pending_.size()) {
+    if (dropping_ != Awaits::kNothing) {
+      const std::size_t next = DropRest(at, atEnd);
+      if (next == at && dropping_ != Awaits::kNothing) break;  // an ESC that may be ST's
+      at = next;
+      continue;
+    }
+    // The sequence at the front went on as far as the last read saw: only
+    // the new bytes can end it (up to the longest kept).
+    if (waiting_ != Awaits::kNothing && !atEnd) {
+      const std::size_t limit = std::min(pending_.size(), kLongest);
+      if (SequenceEnd(pending_, scanned_, limit, waiting_) == limit && limit < kLongest) {
+        scanned_ = pending_.size();
+        break;
+      }
+    }
+    waiting_ = Awaits::kNothing;
     Step step = Next(std::string_view(pending_).substr(at), atEnd);
-    if (step.needMore) break;
+    if (step.needMore) {
+      waiting_ = step.awaits;
+      break;
+    }
     if (step.key) keys->push_back(*step.key);
     at += step.used;
+    dropping_ = step.dropRest;
   }
   pending_.erase(0, at);
+  if (waiting_ != Awaits::kNothing) scanned_ = pending_.size();
+  if (atEnd) dropping_ = Awaits::kNothing;
 }
 
 void TerminalKeyDecoder::Feed(std::string_view bytes, std::vector<uint16_t>* keys) {

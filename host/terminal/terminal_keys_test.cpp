@@ -65,6 +65,15 @@ TEST(TerminalKeysTest, BytesAndSequencesGiveBiosKeys) {
        "a",
        {0x1E61}},
       {"a cut UTF-8 character is dropped", "\xc3", {}},
+      {"kitty's answer to its graphics query gives no key",
+       "\x1b_Gi=31;OK\x1b\\"
+       "a",
+       {0x1E61}},
+      {"nor an error answer cut by an Esc",
+       "\x1b_Gi=31;ENOTSUPPORTED\x1b"
+       "f",
+       {0x2100}},
+      {"Esc _ before anything but G is Alt-_ (no BIOS key) and the key", "\x1b_a", {0x1E61}},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(Decode(c.bytes), c.keys) << c.name;
@@ -90,6 +99,57 @@ TEST(TerminalKeysTest, EscWaitsForWhatFollowsUntilTheTimeout) {
   decoder.Timeout(&keys);
   decoder.Feed("q", &keys);
   EXPECT_EQ(keys, (Keys{0x011B, 0x1071})) << "Esc, then a plain q after the pause";
+}
+
+// An endless sequence (a terminal gone wrong, a file of noise) keeps only
+// a bounded piece waiting, however it is cut into reads; where it ends, the
+// keys after it come through, and whatever the cut, they are the same.
+TEST(TerminalKeysTest, AnEndlessSequenceIsDroppedAndTheKeysAfterItCount) {
+  const std::size_t kLongest = TerminalKeyDecoder::kLongestSequence;
+  struct Case {
+    const char* name;
+    std::string start;   // then `repeat` over and over
+    std::string repeat;  // a megabyte of it
+    std::string end;     // ends the sequence, then a key: x
+    Keys keys;
+  };
+  const Case cases[] = {
+      {"parameters without a final byte", "\x1b[", "1;", "Ax", {0x2D78}},
+      {"ended by a byte no sequence has", "\x1b[", "1;", "\rx", {0x1C0D, 0x2D78}},
+      {"a graphics answer without its end", "\x1b_G", "i=31,", "\x1b\\x", {0x2D78}},
+      {"Esc q after a string cut short", "\x1b_G", "ab", "\x1bqx", {0x1000, 0x2D78}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string bytes = c.start;
+    while (bytes.size() < (1u << 20)) bytes += c.repeat;
+    bytes += c.end;
+    for (std::size_t read : {std::size_t{1}, std::size_t{7}, std::size_t{256}, bytes.size()}) {
+      SCOPED_TRACE(read);
+      TerminalKeyDecoder decoder;
+      Keys keys;
+      for (std::size_t at = 0; at < bytes.size(); at += read) {
+        decoder.Feed(std::string_view(bytes).substr(at, read), &keys);
+        ASSERT_LE(decoder.pendingBytes(), kLongest) << "after " << at + read << " bytes";
+      }
+      EXPECT_EQ(keys, c.keys);
+      EXPECT_FALSE(decoder.pending());
+    }
+  }
+
+  // Held back up to the bound: a sequence of kLongestSequence bytes that then
+  // ends is a key; one byte more and it is dropped, ended or not.
+  EXPECT_EQ(Decode("\x1b[" + std::string(kLongest - 3, ';') + "Cx"), (Keys{0x4D00, 0x2D78}));
+  EXPECT_EQ(Decode("\x1b[" + std::string(kLongest - 2, ';') + "Cx"), (Keys{0x2D78}));
+  // An endless sequence that a pause ends: the keys after the pause count.
+  TerminalKeyDecoder decoder;
+  Keys keys;
+  decoder.Feed("\x1b[" + std::string(3 * kLongest, ';'), &keys);
+  EXPECT_TRUE(decoder.pending());
+  decoder.Timeout(&keys);
+  EXPECT_FALSE(decoder.pending());
+  decoder.Feed("1x", &keys);
+  EXPECT_EQ(keys, (Keys{0x0231, 0x2D78}));
 }
 
 TEST(TerminalKeysTest, AnUnfinishedSequenceIsDroppedAtTheTimeout) {

@@ -20,6 +20,17 @@ std::vector<int> EvenEdges(int pixels, int cells) {
   return edges;
 }
 
+std::vector<int> Split(int pixels, int cells, const std::vector<int>& bands, SplitMemo* memo) {
+  if (memo == nullptr) return SplitAxis(pixels, cells, bands, kGlyphSize);
+  if (memo->pixels != pixels || memo->cells != cells || memo->bandStarts != bands) {
+    memo->pixels = pixels;
+    memo->cells = cells;
+    memo->bandStarts = bands;
+    memo->edges = SplitAxis(pixels, cells, bands, kGlyphSize);
+  }
+  return memo->edges;
+}
+
 }  // namespace
 
 std::vector<int> SplitAxis(int pixels, int cells, const std::vector<int>& bandStarts,
@@ -90,8 +101,8 @@ CellBox FitCellBox(int columns, int rows) {
   return box;
 }
 
-TerminalLayout LayOutGraphics(const GlyphGrid& glyphs, int width, int height, int columns,
-                              int rows) {
+TerminalLayout LayOutGraphics(const GlyphGrid& glyphs, int width, int height, int columns, int rows,
+                              SplitMemo* columnMemo, SplitMemo* rowMemo) {
   TerminalLayout layout;
   std::vector<int> columnBands;
   std::vector<int> rowBands;
@@ -123,8 +134,14 @@ TerminalLayout LayOutGraphics(const GlyphGrid& glyphs, int width, int height, in
   box.rows = std::clamp(box.rows, 1, std::max(1, height));
   layout.left = (columns - box.columns) / 2;
   layout.top = (rows - box.rows) / 2;
-  layout.xEdges = SplitAxis(width, box.columns, columnBands, kGlyphSize);
-  layout.yEdges = SplitAxis(height, box.rows, rowBands, kGlyphSize);
+  // Narrower than the text, the columns are split evenly and the texts laid
+  // on them word by word; as wide, a column of 8 dots is a character column.
+  if (box.columns < glyphs.columns || width == box.columns * kGlyphSize) {
+    layout.xEdges = EvenEdges(width, box.columns);
+  } else {
+    layout.xEdges = Split(width, box.columns, columnBands, columnMemo);
+  }
+  layout.yEdges = Split(height, box.rows, rowBands, rowMemo);
   return layout;
 }
 

@@ -7,12 +7,12 @@
 // rows and at most the terminal's. The terminal cells then split the
 // picture's pixels as evenly as they can, with one exception: the 8 glyph
 // rows of every character row that holds text fall within one terminal row,
-// and the 8 dots of every character column that holds text within one
-// terminal column, each terminal row and column holding at most one of
-// them. So every text cell lands on a terminal cell of its own and can be
-// shown as its character. A picture without text keeps the plain 4:3 box.
-// Every pixel belongs to exactly one terminal cell: nothing is left out
-// between them, so lines stay unbroken.
+// each terminal row holding at most one of them, as far as the rows allow;
+// and on a terminal as wide as the text, every character column is a
+// terminal column. A narrower one splits the columns evenly, and the texts
+// are laid on its cells word by word (terminal_text.h). A picture without
+// text keeps the plain 4:3 box. Every pixel belongs to exactly one terminal
+// cell: nothing is left out between them, so lines stay unbroken.
 #pragma once
 
 #include <vector>
@@ -28,6 +28,15 @@ namespace host {
 // many bands as they can. cells is at most pixels.
 std::vector<int> SplitAxis(int pixels, int cells, const std::vector<int>& bandStarts,
                            int bandLength);
+
+// The last split an axis was given, to be handed back while its bands and
+// sizes stay: the split costs a few milliseconds, a key typed far less.
+struct SplitMemo {
+  int pixels = -1;
+  int cells = -1;
+  std::vector<int> bandStarts;
+  std::vector<int> edges;
+};
 
 struct TerminalLayout {
   int left = 0;  // the box's first terminal column and row
@@ -45,7 +54,9 @@ struct CellBox {
 };
 CellBox FitCellBox(int columns, int rows);
 
-TerminalLayout LayOutGraphics(const GlyphGrid& glyphs, int width, int height, int columns,
-                              int rows);
+// The layout of a picture of width x height pixels with these glyphs on a
+// terminal of columns x rows; the memos, when given, keep the splits.
+TerminalLayout LayOutGraphics(const GlyphGrid& glyphs, int width, int height, int columns, int rows,
+                              SplitMemo* columnMemo = nullptr, SplitMemo* rowMemo = nullptr);
 
 }  // namespace host

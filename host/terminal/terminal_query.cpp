@@ -11,6 +11,10 @@ namespace host {
 namespace {
 
 constexpr char kEsc = '\x1b';
+// kitty's graphics query: a 1x1 RGB image to be checked, not kept, with an
+// id of ours for the answer.
+constexpr char kGraphicsQuery[] = "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\";
+constexpr char kGraphicsAnswer[] = "\x1b_Gi=31;";
 
 // The numbers of a CSI sequence's parameters ("62;4" gives 62 and 4).
 std::vector<int> Numbers(std::string_view parameters) {
@@ -35,6 +39,11 @@ std::vector<int> Numbers(std::string_view parameters) {
 
 TerminalAnswers ReadTerminalAnswers(std::string_view bytes) {
   TerminalAnswers answers;
+  for (std::size_t at = bytes.find(kGraphicsAnswer); at != std::string_view::npos;
+       at = bytes.find(kGraphicsAnswer, at + 1)) {
+    const std::size_t text = at + sizeof kGraphicsAnswer - 1;
+    if (bytes.substr(text, 4) == "OK\x1b\\") answers.kitty = true;
+  }
   for (std::size_t at = 0; at + 2 < bytes.size(); ++at) {
     if (bytes[at] != kEsc || bytes[at + 1] != '[') continue;
     std::size_t end = at + 2;
@@ -64,9 +73,14 @@ TerminalAnswers ReadTerminalAnswers(std::string_view bytes) {
   return answers;
 }
 
-TerminalAnswers AskTerminal(int inFd, int outFd, bool askCellSize, int timeoutMilliseconds,
-                            std::string* input) {
-  const std::string questions = std::string(askCellSize ? "\x1b[16t" : "") + "\x1b[c";
+std::string TerminalQuestions(bool askGraphics, bool askCellSize) {
+  return std::string(askGraphics ? kGraphicsQuery : "") + (askCellSize ? "\x1b[16t" : "") +
+         "\x1b[c";
+}
+
+TerminalAnswers AskTerminal(int inFd, int outFd, bool askGraphics, bool askCellSize,
+                            int timeoutMilliseconds, std::string* input) {
+  const std::string questions = TerminalQuestions(askGraphics, askCellSize);
   for (std::size_t written = 0; written < questions.size();) {
     const ssize_t n = ::write(outFd, questions.data() + written, questions.size() - written);
     if (n < 0 && errno == EINTR) continue;
@@ -97,12 +111,16 @@ TerminalGraphics ChooseTerminalGraphics(std::optional<TerminalGraphics> asked,
                                         std::string_view term, const TerminalAnswers& answers) {
   if (asked) return *asked;
   if (term == "linux") return TerminalGraphics::kBlocks;
-  return answers.sixel ? TerminalGraphics::kSixel : TerminalGraphics::kBraille;
+  if (answers.sixel) return TerminalGraphics::kSixel;
+  return answers.kitty ? TerminalGraphics::kKitty : TerminalGraphics::kBraille;
 }
 
 bool TerminalWantsAsking(std::optional<TerminalGraphics> asked, std::string_view term,
                          bool pixelSizeKnown) {
-  if (asked) return *asked == TerminalGraphics::kSixel && !pixelSizeKnown;
+  if (asked) {
+    return (*asked == TerminalGraphics::kSixel || *asked == TerminalGraphics::kKitty) &&
+           !pixelSizeKnown;
+  }
   return term != "linux";
 }
 

@@ -8,6 +8,7 @@
 
 #include "host/terminal/terminal_layout.h"
 #include "host/testing/graphics_picture.h"
+#include "platform/render.h"
 
 namespace host {
 namespace {
@@ -132,6 +133,22 @@ TEST(TerminalRenderTest, ShortTerminalDropsBlankRowsFirst) {
   EXPECT_EQ(Plain(rows[3]), "5    ");
 }
 
+TEST(TerminalRenderTest, ANarrowTerminalShowsNoWordOfATextScreenCut) {
+  platform::Picture picture = TextPicture(24, 4);
+  Put(&picture, 0, 0, "Hit any key to continue");
+  for (int c = 0; c < 24; ++c) picture.cells[24 + c].character = 0xCD;  // a frame's line
+  Put(&picture, 0, 2, "abc defghijklmnop");
+  Put(&picture, 0, 3, "fits on12");
+  const std::vector<std::string> rows = RenderTerminalRows(picture, 12, 4);
+  ASSERT_EQ(rows.size(), 4u);
+  EXPECT_EQ(Plain(rows[0]), "Hit any key\u00bb");
+  EXPECT_EQ(Plain(rows[1]),
+            "\u2550\u2550\u2550\u2550\u2550\u2550\u2550\u2550\u2550\u2550\u2550\u2550")
+      << "lines are cut where the terminal ends";
+  EXPECT_EQ(Plain(rows[2]), "abc        \u00bb");
+  EXPECT_EQ(Plain(rows[3]), "fits on12   ") << "nothing left out, no mark";
+}
+
 TEST(TerminalRenderTest, AllBlackIsABlankScreen) {
   platform::Picture picture = TextPicture(4, 2);
   Put(&picture, 0, 0, "hid");
@@ -235,6 +252,80 @@ TEST(TerminalRenderTest, BlocksAreHalvesInTheirColours) {
   EXPECT_NE(rows[0].find("\x1b[0;91;40m\u2580"), std::string::npos) << rows[0];
   EXPECT_NE(rows[0].find("\x1b[0;92;40m\u2584"), std::string::npos) << rows[0];
   EXPECT_NE(rows[0].find("\x1b[0;92;101m\u2584"), std::string::npos) << rows[0];
+}
+
+// A run's pictures one after another: each frame the painter draws from
+// what changed is the frame of that picture drawn alone.
+TEST(TerminalRenderTest, APainterDrawsEachPictureAsItWouldAlone) {
+  std::vector<platform::IndexedPicture> pictures;
+  platform::IndexedPicture picture = GraphScreen();
+  pictures.push_back(picture);
+  host_testing::DrawGlyphText(&picture, 10, 29, 16, "^2 + 1", 14, 1);  // typed
+  pictures.push_back(picture);
+  for (int x = 0; x < 8; ++x) host_testing::SetDot(&picture, 80 + x, 29 * 16 + 12, 14);  // cursor
+  pictures.push_back(picture);
+  host_testing::DrawGlyphText(&picture, 0, 0, 16, "Operator Set: [+,-,*,/,^] . . . Hit", 14, 1);
+  pictures.push_back(picture);
+  for (int x = 100; x < 600; ++x) host_testing::SetDot(&picture, x, 100 + x / 7, 12);  // a curve
+  pictures.push_back(picture);
+  host_testing::DrawGlyphText(&picture, 4, 4, 16, "  ", 14, 1);  // the label gone: a new layout
+  pictures.push_back(picture);
+  host_testing::DrawGlyphText(&picture, 30, 20, 16, "-10", 14, 1);  // a new one
+  pictures.push_back(picture);
+  platform::IndexedPicture recoloured = picture;  // Alt-L: other colours
+  platform::SetColour(&recoloured, 1, platform::kIrgbColours[4]);
+  pictures.push_back(recoloured);
+  platform::IndexedPicture dark = picture;  // the display off
+  for (auto& colour : dark.palette) colour[0] = colour[1] = colour[2] = 0;
+  pictures.push_back(dark);
+  pictures.push_back(picture);
+  platform::IndexedPicture text = Indexed(TextPicture(80, 25));  // a text screen between
+  pictures.push_back(text);
+  pictures.push_back(picture);
+  // More rows of text than the terminal has rows: one text a terminal row,
+  // the longest; a longer text elsewhere changes which one.
+  for (int r = 1; r < 29; ++r) {
+    host_testing::DrawGlyphText(&picture, r % 2 == 0 ? 2 : 60, r, 16, "ab", 14, 1);
+  }
+  pictures.push_back(picture);
+  for (int r = 1; r < 29; r += 2) {
+    host_testing::DrawGlyphText(&picture, 20, r, 16, "abcdefgh", 14, 1);
+  }
+  pictures.push_back(picture);
+  for (int r = 2; r < 29; r += 2) {
+    host_testing::DrawGlyphText(&picture, 40, r, 16, "abcdefghijklmnop", 14, 1);
+  }
+  pictures.push_back(picture);
+  for (int y = 0; y < 300; ++y) {  // most dots another colour: another ground
+    for (int x = 0; x < 640; ++x) host_testing::SetDot(&picture, x, y, 2);
+  }
+  pictures.push_back(picture);
+  pictures.push_back(picture);  // nothing changed
+
+  struct Size {
+    int columns, rows;
+  };
+  const std::vector<Size> sizes = {{80, 24}, {60, 20}, {40, 12}, {120, 40}};
+  for (TerminalGraphics graphics : {TerminalGraphics::kBraille, TerminalGraphics::kBlocks}) {
+    for (const Size& size : sizes) {
+      SCOPED_TRACE(std::to_string(size.columns) + "x" + std::to_string(size.rows));
+      TerminalPainter painter;
+      for (std::size_t i = 0; i < pictures.size(); ++i) {
+        EXPECT_EQ(painter.Paint(pictures[i], size.columns, size.rows, graphics),
+                  host::RenderTerminalRows(pictures[i], size.columns, size.rows, graphics))
+            << "picture " << i;
+      }
+    }
+    // The terminal resized between pictures.
+    TerminalPainter painter;
+    for (std::size_t i = 0; i < 3 * pictures.size(); ++i) {
+      const Size& size = sizes[i % sizes.size()];
+      const platform::IndexedPicture& p = pictures[i / 3];
+      EXPECT_EQ(painter.Paint(p, size.columns, size.rows, graphics),
+                host::RenderTerminalRows(p, size.columns, size.rows, graphics))
+          << "step " << i;
+    }
+  }
 }
 
 }  // namespace

@@ -48,6 +48,9 @@ TEST(TerminalSixelTest, TheBoxIsThe43PictureAboveTheLastRow) {
       {100, 31, 10, 20, {10, 0, 800, 600}},  // as wide as the rows allow
       {80, 50, 10, 20, {0, 9, 800, 600}},    // room down: centred
       {40, 12, 9, 18, {5, 0, 264, 198}},
+      // A window said to be 65535 pixels a side: the image is kept to 4096.
+      {80, 25, 819, 2621, {37, 11, 4096, 3072}},
+      {1, 2, 65535, 65535, {0, 0, 4096, 3072}},
   };
   for (const Case& c : cases) {
     const SixelBox box = FitSixelBox(c.columns, c.rows, c.cellWidth, c.cellHeight);
