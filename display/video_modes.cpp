@@ -56,8 +56,8 @@ bool InCgaSet(unsigned m) { return m >= 4 && m <= 6; }
 bool InGraphicsSet(uint8_t m) { return InCgaSet(m) || InPlanarSet(m); }
 
 void WriteCrtcRegisters(const std::array<uint8_t, 16>& values) {
-  for (uint8_t r = 0; r < values.size(); ++r) {
-    platform::Out(kMonoCrtcIndex, r);
+  for (std::size_t r = 0; r < values.size(); ++r) {
+    platform::Out(kMonoCrtcIndex, static_cast<uint8_t>(r));
     platform::Out(kMonoCrtcData, values[r]);
   }
 }

@@ -391,7 +391,7 @@ TEST_P(MarkTest, ShowsAndLeavesNoTrace) {
   // colour, nothing else changed.
   ASSERT_EQ(shownDuring.width, shownBefore.width);
   const auto rgb = [](const platform::Picture& p, int x, int y) {
-    const std::size_t i = 3 * (static_cast<std::size_t>(y) * p.width + x);
+    const auto i = static_cast<std::ptrdiff_t>(3 * (static_cast<std::size_t>(y) * p.width + x));
     return std::vector<uint8_t>(p.rgb.begin() + i, p.rgb.begin() + i + 3);
   };
   const std::vector<uint8_t> foregroundRgb = rgb(shownBefore, 300, 100);

@@ -454,6 +454,7 @@ TEST_F(EvaluatorTest, ArithmeticWithConstantsRoundsAsTheNodesSay) {
   std::uniform_real_distribution<double> mantissa(1, 2);
   std::uniform_int_distribution<int> exponent(-30, 30);
   std::vector<double> xs;
+  xs.reserve(40000);
   for (int i = 0; i < 40000; ++i) xs.push_back(std::ldexp(mantissa(random), exponent(random)));
   for (const char* text : texts) {
     SCOPED_TRACE(text);
@@ -465,7 +466,7 @@ TEST_F(EvaluatorTest, ScaleChangesTheFailureValueOfACompiledList) {
   CompileFunction("1/x");
   ASSERT_TRUE(compileOk);
   EXPECT_EQ(EvaluateFunction(compiledFunction.head, Real(4)).ToDouble(), 0.25);
-  for (int16_t value : {1, 100, 10000}) {
+  for (const int16_t value : {int16_t{1}, int16_t{100}, int16_t{10000}}) {
     scale = value;
     EXPECT_EQ(EvaluateFunction(compiledFunction.head, Real()).ToDouble(), 2.0 * value);
   }

@@ -75,6 +75,7 @@ class PlotTest : public ::testing::Test {
   // per unit).
   static std::vector<int> EvaluatedColumns() {
     std::vector<int> columns;
+    columns.reserve(evaluatedXs.size());
     for (double x : evaluatedXs) columns.push_back(static_cast<int>(std::lround(356 + 16 * x)));
     return columns;
   }

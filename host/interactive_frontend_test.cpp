@@ -56,6 +56,7 @@ class InteractiveFrontendTest : public ::testing::Test {
 
 TEST_F(InteractiveFrontendTest, TypingAheadOfAFullBufferLosesNoKey) {
   std::vector<uint16_t> typed;
+  typed.reserve(20);
   for (int i = 0; i < 20; ++i) typed.push_back(static_cast<uint16_t>(0x1E61 + i));
   frontend_.batches.push_back(typed);
   std::vector<uint16_t> taken;

@@ -91,7 +91,7 @@ class HostRunTest : public ::testing::Test {
     };
   }
 
-  int Run(std::vector<std::string> args) {
+  int Run(const std::vector<std::string>& args) {
     out_.str("");
     err_.str("");
     return RunHost(args, program_, out_, err_);

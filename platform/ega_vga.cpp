@@ -280,8 +280,9 @@ inline EgaVga::Target EgaVga::Locate(uint32_t offset) const {
     case Addressing::kOddEven:  // the address's low bit picks the plane
       target.position = offset & (kPlaneSize - 2);
       target.writePlanes = mapMask & ((offset & 1) ? 0x0A : 0x05);
-      target.readPlane = (graphics_.mode & 0x10) ? ((graphics_.readMapSelect & 2) | (offset & 1))
-                                                 : (graphics_.readMapSelect & 3);
+      target.readPlane =
+          static_cast<int>((graphics_.mode & 0x10) ? ((graphics_.readMapSelect & 2) | (offset & 1))
+                                                   : (graphics_.readMapSelect & 3));
       break;
     case Addressing::kSequential:
       target.position = offset & (kPlaneSize - 1);
@@ -1143,8 +1144,8 @@ void EgaVga::ScanOutLinearRows(const PictureBand& band) const {
   for (int y = band.first; y < band.first + band.count; ++y) {
     uint8_t* dots = band.Row(y);
     for (uint32_t x = 0; x < 320; ++x) {
-      const uint32_t offset = y * 320 + x;
-      dots[x] = plane(offset & 3)[offset & (kPlaneSize - 4)];
+      const uint32_t offset = static_cast<uint32_t>(y) * 320 + x;
+      dots[x] = plane(static_cast<int>(offset & 3))[offset & (kPlaneSize - 4)];
     }
   }
 }

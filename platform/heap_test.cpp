@@ -85,6 +85,7 @@ TEST(HeapPoolTest, ReleasingTheTopBlockGivesItsSpaceBack) {
 TEST(HeapPoolTest, ExhaustionReturnsNullAndLosesNothing) {
   HeapPool pool(64);
   std::vector<void*> blocks;
+  blocks.reserve(8);
   for (int i = 0; i < 8; ++i) blocks.push_back(pool.Allocate(8));
   EXPECT_EQ(std::count(blocks.begin(), blocks.end(), nullptr), 0);
   EXPECT_EQ(pool.Allocate(1), nullptr);
@@ -109,6 +110,7 @@ TEST(HeapPoolTest, LargerFreeBlocksAreSplit) {
 TEST(HeapPoolTest, NeighbouringFreeBlocksMergeWhenNothingElseFits) {
   HeapPool pool(64);
   std::vector<Block> blocks;
+  blocks.reserve(8);
   for (int i = 0; i < 8; ++i) blocks.push_back(Take(pool, 8));
   // Four small free blocks in the middle make room for one of 32 bytes.
   for (int i = 2; i < 6; ++i) ASSERT_TRUE(pool.Release(blocks[i].start, 8));

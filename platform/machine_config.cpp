@@ -58,6 +58,7 @@ std::string KnownNames() {
 
 std::vector<std::string> MachineNames() {
   std::vector<std::string> names;
+  names.reserve(std::size(kNamedCards));
   for (const NamedCard& card : kNamedCards) names.emplace_back(card.name);
   names.emplace_back("none");
   return names;

@@ -598,7 +598,7 @@ TEST(PictureChangeCount, GrowsWithVideoChangesOnly) {
 std::vector<int> RowsThatDiffer(const IndexedPicture& before, const IndexedPicture& after) {
   std::vector<int> rows;
   for (int y = 0; y < after.height; ++y) {
-    const std::size_t at = static_cast<std::size_t>(y) * after.width;
+    const auto at = static_cast<std::ptrdiff_t>(y) * after.width;
     if (!std::equal(after.dots.begin() + at, after.dots.begin() + at + after.width,
                     before.dots.begin() + at)) {
       rows.push_back(y);

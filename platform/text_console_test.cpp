@@ -58,7 +58,8 @@ class ConsoleTest : public ::testing::Test {
   // The characters of columns first..last of a row.
   std::string RowText(int row, int first, int last) const {
     std::string text;
-    for (int column = first; column <= last; ++column) text += At(column, row).character;
+    for (int column = first; column <= last; ++column)
+      text += static_cast<char>(At(column, row).character);
     return text;
   }
   // Every cell of the 80x25 screen set to one character and attribute.

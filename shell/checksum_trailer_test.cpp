@@ -45,7 +45,7 @@ class ChecksumTrailerTest : public ::testing::Test {
     std::vector<uint8_t> bytes(200000);
     for (std::size_t i = 0; i < bytes.size(); ++i)
       bytes[i] = static_cast<uint8_t>(i * 7 + (i >> 9));
-    const std::string path = Path(name);
+    std::string path = Path(name);
     WriteBytes(path, bytes);
     std::string error;
     EXPECT_TRUE(WriteChecksumTrailer(path, &error)) << error;

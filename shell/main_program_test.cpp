@@ -38,7 +38,7 @@ const uint16_t kSpace = TypedKeyWord(' ');
 
 class MainProgramTest : public ::testing::Test {
  protected:
-  platform::MachineStop Run(const char* machineList, std::vector<uint16_t> keys) {
+  platform::MachineStop Run(const char* machineList, const std::vector<uint16_t>& keys) {
     for (uint16_t key : keys) host_.AddKey(key);
     StartProgram(machineList, &host_);
     return platform::RunProgram(RunKurvo);

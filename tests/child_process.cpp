@@ -42,6 +42,7 @@ std::vector<std::string> Environment(const ChildSetup& setup) {
 
 std::vector<char*> Pointers(std::vector<std::string>& strings) {
   std::vector<char*> pointers;
+  pointers.reserve(strings.size() + 1);
   for (std::string& s : strings) pointers.push_back(s.data());
   pointers.push_back(nullptr);
   return pointers;
@@ -136,7 +137,9 @@ bool OnPath(const std::string& program) {
     std::string folder(rest.substr(0, colon));
     rest = colon == std::string_view::npos ? std::string_view() : rest.substr(colon + 1);
     if (folder.empty()) continue;
-    if (::access((folder + "/" + program).c_str(), X_OK) == 0) return true;
+    std::string path(folder);
+    path.append("/").append(program);
+    if (::access(path.c_str(), X_OK) == 0) return true;
   }
   return false;
 }

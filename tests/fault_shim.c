@@ -17,7 +17,7 @@
  *
  * The program's own calls only: the C library's calls inside itself (a
  * FILE's flush) do not pass here. */
-#define _GNU_SOURCE
+#define _GNU_SOURCE  // NOLINT(bugprone-reserved-identifier): the C library's own name
 #include <dlfcn.h>
 #include <errno.h>
 #include <fcntl.h>
@@ -107,10 +107,13 @@ static int Fails(int fd, const void* caller) {
   return 1;
 }
 
-/* The next definition of the call: the C library's (or a sanitizer's). */
+/* The next definition of the call: the C library's (or a sanitizer's). Its
+ * arguments are names, which take no parentheses. */
+/* NOLINTBEGIN(bugprone-macro-parentheses) */
 #define NEXT(name, real)  \
   __typeof__(&name) real; \
   *(void**)(&real) = dlsym(RTLD_NEXT, #name)
+/* NOLINTEND(bugprone-macro-parentheses) */
 #define CALLER __builtin_return_address(0)
 
 ssize_t write(int fd, const void* data, size_t size) {

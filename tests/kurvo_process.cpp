@@ -33,6 +33,7 @@ std::vector<std::string> HeadlessEnvironment() {
 
 std::vector<char*> Pointers(std::vector<std::string>& strings) {
   std::vector<char*> pointers;
+  pointers.reserve(strings.size() + 1);
   for (std::string& s : strings) pointers.push_back(s.data());
   pointers.push_back(nullptr);
   return pointers;
@@ -111,6 +112,7 @@ ProcessResult RunKurvoProcess(const std::vector<std::string>& args, const std::s
   std::vector<std::string> argvStrings = {KURVO_BINARY};
   argvStrings.insert(argvStrings.end(), args.begin(), args.end());
   std::vector<char*> argv;
+  argv.reserve(argvStrings.size() + 1);
   for (std::string& arg : argvStrings) argv.push_back(arg.data());
   argv.push_back(nullptr);
 
@@ -135,6 +137,7 @@ ProcessResult RunKurvoProcess(const std::vector<std::string>& args, const std::s
     envStrings.emplace_back(variable);
   }
   std::vector<char*> env;
+  env.reserve(envStrings.size() + 1);
   for (std::string& variable : envStrings) env.push_back(variable.data());
   env.push_back(nullptr);
 

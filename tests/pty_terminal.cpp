@@ -34,6 +34,7 @@ bool PtyTerminal::Start(const std::vector<std::string>& args, const std::string&
   std::vector<std::string> argvStrings = {KURVO_BINARY};
   argvStrings.insert(argvStrings.end(), args.begin(), args.end());
   std::vector<char*> argv;
+  argv.reserve(argvStrings.size() + 1);
   for (std::string& arg : argvStrings) argv.push_back(arg.data());
   argv.push_back(nullptr);
   pid_ = ::forkpty(&master_, nullptr, nullptr, &window);

@@ -20,12 +20,8 @@ namespace {
 
 constexpr int kWait = 15000;
 // Enter, Alt-F, "x", Enter, Alt-P as a terminal sends them.
-const std::string kPlotKeys[] = {"\r",
-                                 "\x1b"
-                                 "f",
-                                 "x", "\r",
-                                 "\x1b"
-                                 "p"};
+const std::string kPlotKeys[] = {"\r", std::string("\x1b") + "f", "x", "\r",
+                                 std::string("\x1b") + "p"};
 const char kPlotScript[] = "Enter Alt-F \"x\" Enter Alt-P";
 
 // Dots of two pictures that differ by more than a sixel colour's rounding

@@ -14,7 +14,8 @@ std::string ReserveNumberedFile(const std::string& prefix, const std::string& su
                                 std::string* error) {
   constexpr int kMostFiles = 100000;
   for (int n = 1; n <= kMostFiles; ++n) {
-    std::string name = prefix + "-" + std::to_string(n) + "." + suffix;
+    std::string name = prefix;
+    name.append("-").append(std::to_string(n)).append(".").append(suffix);
     // O_EXCL makes taking the name and creating the file one step, so a
     // file that appeared meanwhile is left alone.
     const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);

@@ -332,7 +332,8 @@ TEST_F(OutputFileTest, LinksLeadWhereTheyLeadOrAreRefused) {
   // Two links, each through a folder path of over 2,200 bytes: together
   // longer than any path the system takes.
   std::string chain = "x";
-  for (int i = 0; chain.size() < 2200; ++i) chain += "/" + std::string(200, 'a' + i % 26);
+  for (int i = 0; chain.size() < 2200; ++i)
+    chain += "/" + std::string(200, static_cast<char>('a' + i % 26));
   int folder = ::open(dir_.path().c_str(), O_PATH | O_DIRECTORY);
   for (int twice = 0; twice < 2; ++twice) {
     for (std::size_t at = 0; at < chain.size();) {

@@ -45,10 +45,15 @@ TEST(TerminalImageTest, AnUpdateGivesWhatChangedAndTheImageStaysTheFreshOne) {
     SetDot(&picture, 500, 400, 12);
     image.Update(picture, size.width, size.height, 20, &changed);
     ASSERT_EQ(changed.size(), 2u) << Print(changed);
-    EXPECT_NEAR(changed[0].x, 100 * scale100 / 100, 1);
-    EXPECT_NEAR(changed[0].width, 8 * scale100 / 100, 2);
-    EXPECT_NEAR(changed[0].y, 10 * scale100 / 100, 1);
-    EXPECT_NEAR(changed[1].x, 500 * scale100 / 100, 1);
+    // Where the dots fall in the image, in whole image pixels.
+    const int firstX = 100 * scale100 / 100;
+    const int firstWidth = 8 * scale100 / 100;
+    const int firstY = 10 * scale100 / 100;
+    const int secondX = 500 * scale100 / 100;
+    EXPECT_NEAR(changed[0].x, firstX, 1);
+    EXPECT_NEAR(changed[0].width, firstWidth, 2);
+    EXPECT_NEAR(changed[0].y, firstY, 1);
+    EXPECT_NEAR(changed[1].x, secondX, 1);
     EXPECT_LE(changed[1].width, 2 * scale100 / 100 + 1);
 
     ScaledImage fresh;

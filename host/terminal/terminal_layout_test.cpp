@@ -36,10 +36,13 @@ TEST(TerminalLayoutTest, SplitAxisKeepsTheBandsThatFit) {
     int kept;
   };
   std::vector<int> everyRow;  // VGA: 30 character rows of 16 dots
+  everyRow.reserve(30);
   for (int r = 0; r < 30; ++r) everyRow.push_back(r * 16);
   std::vector<int> cgaRows;
+  cgaRows.reserve(25);
   for (int r = 0; r < 25; ++r) cgaRows.push_back(r * 8);
   std::vector<int> herculesText;  // text in 76 of its 90 columns
+  herculesText.reserve(76);
   for (int c = 0; c < 76; ++c) herculesText.push_back(c * 8);
   const Case cases[] = {
       {"no bands", 480, 24, {}, 0},

@@ -75,7 +75,9 @@ void* SdlFunction(const char* name) {
 }  // namespace
 
 // Defines SDL's function Name with its result type, (parameter list) and
-// (argument list), and the result it gives when SDL2 is missing.
+// (argument list), and the result it gives when SDL2 is missing. The lists
+// come with their own parentheses.
+// NOLINTBEGIN(bugprone-macro-parentheses)
 #define KURVO_SDL_FUNCTION(Result, Name, Parameters, Arguments, Missing)                 \
   extern "C" Result Name Parameters {                                                    \
     [[maybe_unused]] const SdlAllocationsUnchecked unchecked;                            \
@@ -83,6 +85,7 @@ void* SdlFunction(const char* name) {
     if (real == nullptr) return Missing;                                                 \
     return real Arguments;                                                               \
   }
+// NOLINTEND(bugprone-macro-parentheses)
 
 KURVO_SDL_FUNCTION(int, SDL_InitSubSystem, (Uint32 flags), (flags), -1)
 KURVO_SDL_FUNCTION(Uint32, SDL_WasInit, (Uint32 flags), (flags), 0)

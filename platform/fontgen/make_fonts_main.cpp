@@ -112,7 +112,8 @@ bool ParsePsf(const std::vector<uint8_t>& d, Font* font, std::string* error) {
     *error = "truncated font or no Unicode table";
     return false;
   }
-  font->glyphs.assign(d.begin() + glyphStart, d.begin() + tableStart);
+  font->glyphs.assign(d.begin() + static_cast<std::ptrdiff_t>(glyphStart),
+                      d.begin() + static_cast<std::ptrdiff_t>(tableStart));
   size_t at = tableStart;
   for (size_t glyph = 0; glyph < count && at < d.size(); ++glyph) {
     bool inSequence = false;
