@@ -4,11 +4,14 @@
  * the machine does meanwhile falls on all of them alike; each figure is the
  * median of its rounds, with the first and third quartile.
  *
- *   spawn_timer ROUNDS -- NAME PROGRAM ARG... [-- NAME PROGRAM ARG...]...
+ *   spawn_timer ROUNDS [-i INPUT] [-o OUTPUT] -- NAME PROGRAM ARG... [-- NAME PROGRAM ARG...]...
  *
- * PROGRAM is looked up in PATH. Its standard output and error go to
+ * PROGRAM is looked up in PATH. Its standard input comes from INPUT
+ * (default /dev/null), its standard output goes to OUTPUT (default
+ * /dev/null; truncated before each run) and its standard error to
  * /dev/null; a program that fails (not exit 0) stops the timer with a
- * message and exit 1. The output, one line a program, in microseconds:
+ * message and exit 1. One round (ROUNDS 1) times a single run. The output,
+ * one line a program, in microseconds:
  *
  *   NAME median Q1 Q3
  *
@@ -43,7 +46,9 @@ static int CompareLongs(const void* a, const void* b) {
 }
 
 static int Usage(void) {
-  fprintf(stderr, "usage: spawn_timer ROUNDS -- NAME PROGRAM ARG... [-- NAME PROGRAM ARG...]...\n");
+  fprintf(stderr,
+          "usage: spawn_timer ROUNDS [-i INPUT] [-o OUTPUT] -- NAME PROGRAM ARG..."
+          " [-- NAME PROGRAM ARG...]...\n");
   return 2;
 }
 
@@ -72,14 +77,26 @@ static long Run(const struct Program* program, const posix_spawn_file_actions_t*
 }
 
 int main(int argc, char** argv) {
-  if (argc < 5 || strcmp(argv[2], "--") != 0) return Usage();
+  if (argc < 5) return Usage();
   char* end;
   const long rounds = strtol(argv[1], &end, 10);
   if (*end != '\0' || rounds < 1 || rounds > 1000000) return Usage();
+  const char* input = "/dev/null";
+  const char* output = "/dev/null";
+  int first = 2;
+  while (first + 1 < argc && (strcmp(argv[first], "-i") == 0 || strcmp(argv[first], "-o") == 0)) {
+    if (argv[first][1] == 'i') {
+      input = argv[first + 1];
+    } else {
+      output = argv[first + 1];
+    }
+    first += 2;
+  }
+  if (first >= argc || strcmp(argv[first], "--") != 0) return Usage();
 
   struct Program programs[kMaxPrograms];
   int count = 0;
-  for (int i = 2; i < argc;) {
+  for (int i = first; i < argc;) {
     /* argv[i] is "--": a name and a program follow. */
     if (i + 2 >= argc || strcmp(argv[i + 1], "--") == 0 || strcmp(argv[i + 2], "--") == 0 ||
         count == kMaxPrograms) {
@@ -98,7 +115,8 @@ int main(int argc, char** argv) {
 
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 0, input, O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, output, O_WRONLY | O_CREAT | O_TRUNC, 0644);
   posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
   for (long r = 0; r < rounds; ++r) {
     for (int p = 0; p < count; ++p) programs[p].samples[r] = Run(&programs[p], &actions);

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Times tikrfix in alternating runs, with the files in the page cache, each
-# run timed by bench/spawn_time.c (posix_spawn and waitpid, no shell between
-# the clock and the process):
+# run timed by bench/spawn_timer.c (posix_spawn and waitpid, no shell
+# between the clock and the process):
 #
 # - a 256 MiB portfolio against reading it with cat: an old symbol that no
 #   record holds (a scan that writes nothing), and one that one record in a
@@ -36,8 +36,8 @@ work=$(mktemp -d "${TMPDIR:-/tmp}/tikrfix_bench.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 # tikrfix takes names of at most 20 characters: work under a short one.
 cd "$work"
-cc -O2 "$here/spawn_time.c" -o spawn_time ||
-  { echo "tikrfix_bench: cannot build spawn_time.c (Debian: gcc)" >&2; exit 2; }
+cc -O2 "$here/spawn_timer.c" -o spawn_timer ||
+  { echo "tikrfix_bench: cannot build spawn_timer.c (Debian: gcc)" >&2; exit 2; }
 
 # make_portfolio FILE SIZE EVERY: blocks of 1000 records of 70 bytes, the
 # first of every EVERY with the symbol ABC, the others QQQ; cut to SIZE,
@@ -71,7 +71,7 @@ cat "$file" "$every" > /dev/null
 timed() {
   local output=$1
   shift
-  took=$(./spawn_time -i dialogue.txt -o "$output" "$@")
+  took=$(./spawn_timer 1 -i dialogue.txt -o "$output" -- run "$@" | awk '{ print $2 * 1000 }')
 }
 
 # run_tikrfix FILE OLD NEW EXPECTED: one scan, its time in $took.
