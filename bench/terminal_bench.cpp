@@ -16,6 +16,7 @@
 #include "host/terminal/terminal_image.h"
 #include "host/terminal/terminal_kitty.h"
 #include "host/terminal/terminal_render.h"
+#include "host/terminal/terminal_screen.h"
 #include "host/terminal/terminal_sixel.h"
 #include "platform/machine.h"
 #include "platform/scanout.h"
@@ -87,99 +88,30 @@ const EditorKeys& Keys() {
   return keys;
 }
 
-// Per editor key: the frame the frontend makes of the picture and sends,
-// only the rows that changed, each with its cursor position.
-void BM_CharacterKey(benchmark::State& state, host::TerminalGraphics graphics) {
+// Per editor key: what the frontend sends for the picture after the key,
+// from the screen it shows before it (the frontend's own TerminalScreen),
+// on a terminal of cells of 10x20 pixels: the rows of text and dots that
+// changed, or the parts of the image, each with its cursor position. For
+// kitty itself the parts are edits of the image's frame; its kin get each as
+// an image of its own, and the whole image again after kKittyMostParts.
+void BM_Key(benchmark::State& state, host::TerminalGraphics graphics, bool editsParts) {
   const EditorKeys& keys = Keys();
-  const int columns = static_cast<int>(state.range(0));
-  const int rows = static_cast<int>(state.range(1));
-  host::TerminalPainter painter;
-  std::vector<std::string> shown = painter.Paint(keys.before, columns, rows, graphics);
+  const host::TerminalSize size{static_cast<int>(state.range(0)), static_cast<int>(state.range(1)),
+                                10, 20};
+  host::TerminalScreen screen(graphics, editsParts);
+  screen.Frame(keys.before, size, true);
   std::size_t bytes = 0;
   std::size_t count = 0;
   bool typed = false;
   for (auto _ : state) {
     typed = !typed;
-    const std::vector<std::string>& frame =
-        painter.Paint(typed ? keys.after : keys.before, columns, rows, graphics);
-    std::string out;
-    for (std::size_t r = 0; r < frame.size(); ++r) {
-      if (frame[r] == shown[r]) continue;
-      out += "\x1b[" + std::to_string(r + 1) + ";1H";
-      out += frame[r];
-      shown[r] = frame[r];
-    }
+    const std::string out = screen.Frame(typed ? keys.after : keys.before, size, false);
     bytes += out.size();
     ++count;
     benchmark::DoNotOptimize(out);
   }
   state.counters["bytes"] = static_cast<double>(bytes) / static_cast<double>(count);
-  state.SetLabel(std::to_string(columns) + "x" + std::to_string(rows));
-}
-
-// Per editor key on a terminal of cells of 10x20 pixels: the parts of the
-// sixel image that changed, each with its cursor position.
-void BM_SixelKey(benchmark::State& state) {
-  const EditorKeys& keys = Keys();
-  const host::SixelBox box =
-      host::FitSixelBox(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)), 10, 20);
-  host::ScaledImage image;
-  std::vector<host::ImageRect> changed;
-  image.Update(keys.before, box.width, box.height, 20, &changed);
-  std::size_t bytes = 0;
-  std::size_t count = 0;
-  bool typed = false;
-  for (auto _ : state) {
-    typed = !typed;
-    image.Update(typed ? keys.after : keys.before, box.width, box.height, 20, &changed);
-    std::string out;
-    for (const host::ImageRect& rect : host::CellRects(changed, 10, 20, 6, box.height)) {
-      out += "\x1b[" + std::to_string(box.row + rect.y / 20 + 1) + ";" +
-             std::to_string(box.column + rect.x / 10 + 1) + "H";
-      out += host::EncodeSixel(image, rect);
-    }
-    bytes += out.size();
-    ++count;
-    benchmark::DoNotOptimize(out);
-  }
-  state.counters["bytes"] = static_cast<double>(bytes) / static_cast<double>(count);
-  state.SetLabel(std::to_string(box.width) + "x" + std::to_string(box.height));
-}
-
-// Per editor key in kitty's graphics protocol: for kitty itself the
-// rectangles that changed, as edits of the image's frame; for its kin, each
-// as an image of its own from its cell.
-void BM_KittyKey(benchmark::State& state, bool editsParts) {
-  const EditorKeys& keys = Keys();
-  const host::SixelBox box =
-      host::FitSixelBox(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)), 10, 20);
-  host::ScaledImage image;
-  std::vector<host::ImageRect> changed;
-  image.Update(keys.before, box.width, box.height, 20, &changed);
-  std::size_t bytes = 0;
-  std::size_t count = 0;
-  bool typed = false;
-  for (auto _ : state) {
-    typed = !typed;
-    image.Update(typed ? keys.after : keys.before, box.width, box.height, 20, &changed);
-    std::string out;
-    if (editsParts) {
-      for (const host::ImageRect& rect : changed) {
-        out += host::KittyFrameEdit(image, rect, host::kKittyImageId);
-      }
-    } else {
-      for (const host::ImageRect& rect : host::CellRects(changed, 10, 20, 1, box.height)) {
-        out += "\x1b[" + std::to_string(box.row + rect.y / 20 + 1) + ";" +
-               std::to_string(box.column + rect.x / 10 + 1) + "H";
-        out += host::KittyImage(image, rect, host::kKittyImageId + 1);
-      }
-    }
-    bytes += out.size();
-    ++count;
-    benchmark::DoNotOptimize(out);
-  }
-  state.counters["bytes"] = static_cast<double>(bytes) / static_cast<double>(count);
-  state.SetLabel(std::to_string(box.width) + "x" + std::to_string(box.height));
+  state.SetLabel(std::to_string(size.columns) + "x" + std::to_string(size.rows));
 }
 
 void KeySizes(benchmark::internal::Benchmark* b) {
@@ -228,16 +160,22 @@ BENCHMARK_CAPTURE(BM_CharacterFrame, blocks, host::TerminalGraphics::kBlocks)
     ->Apply(CharacterSizes)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SixelFrame)->Apply(SixelSizes)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_CharacterKey, braille, host::TerminalGraphics::kBraille)
+BENCHMARK_CAPTURE(BM_Key, braille, host::TerminalGraphics::kBraille, false)
     ->Apply(KeySizes)
     ->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(BM_CharacterKey, blocks, host::TerminalGraphics::kBlocks)
+BENCHMARK_CAPTURE(BM_Key, blocks, host::TerminalGraphics::kBlocks, false)
     ->Apply(KeySizes)
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_KittyFrame)->Apply(SixelSizes)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SixelKey)->Apply(KeySizes)->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(BM_KittyKey, kitty, true)->Apply(KeySizes)->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(BM_KittyKey, kin, false)->Apply(KeySizes)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_Key, sixel, host::TerminalGraphics::kSixel, false)
+    ->Apply(KeySizes)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_Key, kitty, host::TerminalGraphics::kKitty, true)
+    ->Apply(KeySizes)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_Key, kin, host::TerminalGraphics::kKitty, false)
+    ->Apply(KeySizes)
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -27,7 +27,7 @@ set(KURVO_HOST_FRONTEND_SOURCES
   interactive_start.cpp printer/interactive_printer.cpp
   terminal/terminal_frontend.cpp terminal/terminal_image.cpp terminal/terminal_keys.cpp
   terminal/terminal_kitty.cpp terminal/terminal_layout.cpp terminal/terminal_mode.cpp
-  terminal/terminal_query.cpp terminal/terminal_render.cpp terminal/terminal_sixel.cpp
-  terminal/terminal_text.cpp
+  terminal/terminal_query.cpp terminal/terminal_render.cpp terminal/terminal_screen.cpp
+  terminal/terminal_sixel.cpp terminal/terminal_text.cpp
   window/ending_signals.cpp window/sdl_keys.cpp window/sdl_library.cpp window/window_frontend.cpp
   window/x11_message.cpp window/x11_window_loss.cpp)

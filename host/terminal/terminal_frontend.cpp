@@ -29,11 +29,6 @@ constexpr int kGuessedCellHeight = 20;
 // and blank cells alone would then be gigabytes a frame.
 constexpr int kMostCells = 1024;
 
-// The cursor moved to a cell (from 0).
-std::string CursorTo(int row, int column) {
-  return "\x1b[" + std::to_string(row + 1) + ";" + std::to_string(column + 1) + "H";
-}
-
 }  // namespace
 
 std::unique_ptr<TerminalFrontend> TerminalFrontend::Open(Session& session,
@@ -68,8 +63,7 @@ TerminalFrontend::TerminalFrontend(Session& session, std::unique_ptr<TerminalMod
                                    int cellHeight)
     : InteractiveFrontend(session),
       mode_(std::move(mode)),
-      graphics_(graphics),
-      editsParts_(editsParts),
+      screen_(graphics, editsParts),
       answeredCellWidth_(cellWidth),
       answeredCellHeight_(cellHeight) {
   UpdateSize();
@@ -98,7 +92,8 @@ void TerminalFrontend::Finish(platform::Machine& machine, const platform::Machin
   (void)machine;
   (void)stop;
   // The image's data is the terminal's to let go.
-  if (imageShown_ && graphics_ == TerminalGraphics::kKitty) mode_->Write(KittyDeleteAll());
+  const std::string release = screen_.Release();
+  if (!release.empty()) mode_->Write(release);
   mode_->Restore();
 }
 
@@ -123,12 +118,11 @@ std::string TerminalFrontend::NoteBytes() const {
 void TerminalFrontend::EndNoteWhenDue() {
   if (!noteEnds_ || std::chrono::steady_clock::now() < *noteEnds_) return;
   noteEnds_.reset();
-  if (shownRows_.empty()) {
-    // Below a sixel image, or before the first picture: the row is empty.
+  if (!screen_.RedrawLastRow()) {
+    // Below an image, or before the first picture: the row is empty.
     mode_->Write("\x1b[" + std::to_string(rows_) + ";1H\x1b[0m\x1b[2K");
     return;
   }
-  shownRows_.back().assign(1, '\0');  // differs from any row drawn
   Draw(false);
 }
 
@@ -137,82 +131,10 @@ void TerminalFrontend::Show(platform::Machine& machine) {
   Draw(false);
 }
 
-void TerminalFrontend::DrawImage(bool whole) {
-  const SixelBox box = FitSixelBox(columns_, rows_, cellWidth_, cellHeight_);
-  bool fresh = whole || !imageShown_ || box.column != shownBox_.column ||
-               box.row != shownBox_.row || box.width != shownBox_.width ||
-               box.height != shownBox_.height;
-  if (fresh) image_.Forget();
-  std::vector<ImageRect> changed;
-  image_.Update(picture_, box.width, box.height, cellHeight_, &changed);
-  std::string out;
-  if (fresh) out = ClearScreen();
-  if (graphics_ == TerminalGraphics::kKitty) {
-    // kitty edits the parts that changed; its kin get each as an image
-    // over the ones before, and the whole one again now and then.
-    std::vector<ImageRect> parts;
-    if (!fresh && !editsParts_) {
-      parts = CellRects(changed, cellWidth_, cellHeight_, 1, box.height);
-      // The parts pile up: now and then the whole image takes their place.
-      if (nextPart_ + parts.size() > kKittyImageId + 1 + kKittyMostParts) {
-        out += KittyDeleteAll();
-        fresh = true;
-      }
-    }
-    if (fresh) {
-      out += CursorTo(box.row, box.column);
-      out += KittyImage(image_, kKittyImageId);
-      nextPart_ = kKittyImageId + 1;
-    } else if (editsParts_) {
-      for (const ImageRect& rect : changed) out += KittyFrameEdit(image_, rect, kKittyImageId);
-    } else {
-      for (const ImageRect& rect : parts) {
-        out += CursorTo(box.row + rect.y / cellHeight_, box.column + rect.x / cellWidth_);
-        out += KittyImage(image_, rect, nextPart_++);
-      }
-    }
-  } else {
-    // Only the bands of the image that changed, each from the cell at its
-    // top left.
-    for (const ImageRect& rect : CellRects(changed, cellWidth_, cellHeight_, 6, box.height)) {
-      out += CursorTo(box.row + rect.y / cellHeight_, box.column + rect.x / cellWidth_);
-      out += EncodeSixel(image_, rect);
-    }
-  }
-  if (!out.empty()) mode_->Write(out + NoteBytes());
-  imageShown_ = true;
-  shownBox_ = box;
-  shownRows_.clear();
-}
-
 void TerminalFrontend::Draw(bool whole) {
-  if ((graphics_ == TerminalGraphics::kSixel || graphics_ == TerminalGraphics::kKitty) &&
-      !IsCharacterPicture(picture_)) {
-    DrawImage(whole);
-    return;
-  }
-  const std::vector<std::string>& rows = painter_.Paint(picture_, columns_, rows_, graphics_);
-  std::string out;
-  // An image goes only with the screen's clearing.
-  if (whole || shownRows_.size() != rows.size() || imageShown_) {
-    out = ClearScreen();
-    imageShown_ = false;
-    shownRows_.assign(rows.size(), std::string());
-  }
-  for (std::size_t r = 0; r < rows.size(); ++r) {
-    if (!whole && rows[r] == shownRows_[r]) continue;
-    out += CursorTo(static_cast<int>(r), 0);
-    out += rows[r];
-  }
+  const std::string out =
+      screen_.Frame(picture_, {columns_, rows_, cellWidth_, cellHeight_}, whole);
   if (!out.empty()) mode_->Write(out + NoteBytes());
-  shownRows_ = rows;
-}
-
-std::string TerminalFrontend::ClearScreen() const {
-  // kitty's kin clear images with the screen; the data goes explicitly.
-  std::string out;
-  if (imageShown_ && graphics_ == TerminalGraphics::kKitty) out = KittyDeleteAll();
-  return out + "\x1b[0m\x1b[2J";
 }
 
 void TerminalFrontend::QueueAll(const std::vector<uint16_t>& keys) {

@@ -12,11 +12,9 @@
 
 #include "host/cli/terminal_graphics.h"
 #include "host/interactive_frontend.h"
-#include "host/terminal/terminal_image.h"
 #include "host/terminal/terminal_keys.h"
 #include "host/terminal/terminal_mode.h"
-#include "host/terminal/terminal_render.h"
-#include "host/terminal/terminal_sixel.h"
+#include "host/terminal/terminal_screen.h"
 #include "platform/scanout.h"
 
 namespace host {
@@ -42,11 +40,9 @@ class TerminalFrontend : public InteractiveFrontend {
  private:
   TerminalFrontend(Session& session, std::unique_ptr<TerminalMode> mode, TerminalGraphics graphics,
                    bool editsParts, int cellWidth, int cellHeight);
-  // Writes the rows that differ from those on the screen (all of them
-  // after a resize), or the parts of the image that changed.
+  // Writes what changed on the screen (all of it after a resize), and the
+  // note over it.
   void Draw(bool whole);
-  void DrawImage(bool whole);
-  std::string ClearScreen() const;
   void UpdateSize();
   void ReadKeys(platform::Machine& machine);
   void QueueAll(const std::vector<uint16_t>& keys);
@@ -59,14 +55,7 @@ class TerminalFrontend : public InteractiveFrontend {
   TerminalKeyDecoder decoder_;
   std::chrono::steady_clock::time_point pendingSince_;
   platform::IndexedPicture picture_;
-  TerminalPainter painter_;
-  std::vector<std::string> shownRows_;
-  ScaledImage image_;  // the picture as the image on the screen shows it
-  bool imageShown_ = false;
-  SixelBox shownBox_;
-  uint32_t nextPart_ = 0;  // the id of the next part over a kitty image
-  TerminalGraphics graphics_;
-  bool editsParts_;  // kitty's graphics replace a part of the image
+  TerminalScreen screen_;
   int columns_ = 80;
   int rows_ = 24;
   // A cell's pixels: from the terminal's size in pixels, else its answer.
