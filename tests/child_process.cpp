@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "host/testing/temp_dir.h"
+#include "tests/null_terminated.h"
 
 extern char** environ;
 
@@ -40,14 +41,6 @@ std::vector<std::string> Environment(const ChildSetup& setup) {
   return env;
 }
 
-std::vector<char*> Pointers(std::vector<std::string>& strings) {
-  std::vector<char*> pointers;
-  pointers.reserve(strings.size() + 1);
-  for (std::string& s : strings) pointers.push_back(s.data());
-  pointers.push_back(nullptr);
-  return pointers;
-}
-
 }  // namespace
 
 Child::~Child() { Kill(); }
@@ -55,8 +48,8 @@ Child::~Child() { Kill(); }
 bool Child::Start(const ChildSetup& setup) {
   std::vector<std::string> args = setup.args;
   std::vector<std::string> env = Environment(setup);
-  std::vector<char*> argv = Pointers(args);
-  std::vector<char*> envp = Pointers(env);
+  std::vector<char*> argv = NullTerminated(args);
+  std::vector<char*> envp = NullTerminated(env);
 
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "host/testing/temp_dir.h"
+#include "tests/null_terminated.h"
 
 extern char** environ;
 
@@ -31,14 +32,6 @@ std::vector<std::string> HeadlessEnvironment() {
   return envStrings;
 }
 
-std::vector<char*> Pointers(std::vector<std::string>& strings) {
-  std::vector<char*> pointers;
-  pointers.reserve(strings.size() + 1);
-  for (std::string& s : strings) pointers.push_back(s.data());
-  pointers.push_back(nullptr);
-  return pointers;
-}
-
 }  // namespace
 
 ProcessResult LaunchKurvo(const KurvoLaunch& launch) {
@@ -48,7 +41,7 @@ ProcessResult LaunchKurvo(const KurvoLaunch& launch) {
   const std::string errPath = capture.File("err");
   std::vector<std::string> argvStrings = {launch.binary.empty() ? KURVO_BINARY : launch.binary};
   argvStrings.insert(argvStrings.end(), launch.args.begin(), launch.args.end());
-  std::vector<char*> argv = Pointers(argvStrings);
+  std::vector<char*> argv = NullTerminated(argvStrings);
   std::vector<std::string> envStrings;
   // The launch's own variables in place of the test's of the same names.
   for (const std::string& variable : HeadlessEnvironment()) {
@@ -58,7 +51,7 @@ ProcessResult LaunchKurvo(const KurvoLaunch& launch) {
     if (!replaced) envStrings.push_back(variable);
   }
   envStrings.insert(envStrings.end(), launch.env.begin(), launch.env.end());
-  std::vector<char*> env = Pointers(envStrings);
+  std::vector<char*> env = NullTerminated(envStrings);
 
   const pid_t pid = ::fork();
   if (pid < 0) return result;
@@ -111,10 +104,7 @@ ProcessResult RunKurvoProcess(const std::vector<std::string>& args, const std::s
 
   std::vector<std::string> argvStrings = {KURVO_BINARY};
   argvStrings.insert(argvStrings.end(), args.begin(), args.end());
-  std::vector<char*> argv;
-  argv.reserve(argvStrings.size() + 1);
-  for (std::string& arg : argvStrings) argv.push_back(arg.data());
-  argv.push_back(nullptr);
+  std::vector<char*> argv = NullTerminated(argvStrings);
 
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
@@ -125,21 +115,8 @@ ProcessResult RunKurvoProcess(const std::vector<std::string>& args, const std::s
   posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                    0644);
   posix_spawn_file_actions_addchdir_np(&actions, workDir.c_str());
-  // No display to open a window on, so that a run meant to be headless
-  // can never wait for a person.
-  std::vector<std::string> envStrings = {"SDL_VIDEODRIVER=x11"};
-  for (char** entry = environ; *entry != nullptr; ++entry) {
-    std::string_view variable = *entry;
-    if (variable.starts_with("DISPLAY=") || variable.starts_with("WAYLAND_DISPLAY=") ||
-        variable.starts_with("SDL_VIDEODRIVER=")) {
-      continue;
-    }
-    envStrings.emplace_back(variable);
-  }
-  std::vector<char*> env;
-  env.reserve(envStrings.size() + 1);
-  for (std::string& variable : envStrings) env.push_back(variable.data());
-  env.push_back(nullptr);
+  std::vector<std::string> envStrings = HeadlessEnvironment();
+  std::vector<char*> env = NullTerminated(envStrings);
 
   pid_t pid = 0;
   int spawned = posix_spawn(&pid, KURVO_BINARY, &actions, nullptr, argv.data(), env.data());

@@ -13,6 +13,8 @@
 #include <chrono>
 #include <cstdlib>
 
+#include "tests/null_terminated.h"
+
 namespace kurvo_tests {
 
 PtyTerminal::~PtyTerminal() {
@@ -33,10 +35,7 @@ bool PtyTerminal::Start(const std::vector<std::string>& args, const std::string&
   window.ws_ypixel = static_cast<unsigned short>(size.pixelHeight);
   std::vector<std::string> argvStrings = {KURVO_BINARY};
   argvStrings.insert(argvStrings.end(), args.begin(), args.end());
-  std::vector<char*> argv;
-  argv.reserve(argvStrings.size() + 1);
-  for (std::string& arg : argvStrings) argv.push_back(arg.data());
-  argv.push_back(nullptr);
+  std::vector<char*> argv = NullTerminated(argvStrings);
   pid_ = ::forkpty(&master_, nullptr, nullptr, &window);
   if (pid_ < 0) return false;
   if (pid_ == 0) {
