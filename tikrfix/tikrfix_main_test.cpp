@@ -89,6 +89,61 @@ class TikrfixProgramTest : public ::testing::Test {
 
   std::string PathOf(const std::string& name) const { return (fs::path(dir_) / name).string(); }
 
+  // A scan held in the middle: tikrfix started in the test's directory with
+  // `input`, its counts going to a pipe of one page that is not read once
+  // the last prompt has come, so that it waits in a write of them.
+  struct StalledScan {
+    pid_t pid = -1;
+    int out = -1;         // the pipe's reading end
+    std::string output;   // what came up to the last prompt
+    int exitStatus = -1;  // after FinishStalledScan: the exit code, or -1
+  };
+  bool StartStalledScan(const std::string& input, StalledScan* scan) const {
+    int in[2];
+    int out[2];
+    if (::pipe(in) != 0 || ::pipe(out) != 0) return false;
+    ::fcntl(out[1], F_SETPIPE_SZ, 4096);
+    const int capacity = ::fcntl(out[1], F_GETPIPE_SZ);
+    if (::write(in[1], input.data(), input.size()) != static_cast<ssize_t>(input.size())) {
+      return false;
+    }
+    ::close(in[1]);
+    scan->pid = ::fork();
+    if (scan->pid == 0) {
+      ::dup2(in[0], 0);
+      ::dup2(out[1], 1);
+      if (::chdir(dir_.c_str()) != 0) ::_exit(126);
+      ::execl(TIKRFIX_BINARY, "tikrfix", static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+    ::close(in[0]);
+    ::close(out[1]);
+    scan->out = out[0];
+    char buffer[4096];
+    ssize_t n;
+    while (scan->output.find("New Symbol: ") == std::string::npos &&
+           (n = ::read(scan->out, buffer, sizeof buffer)) > 0) {
+      scan->output.append(buffer, static_cast<std::size_t>(n));
+    }
+    int waiting = 0;
+    while (::ioctl(scan->out, FIONREAD, &waiting) == 0 && waiting < capacity) ::usleep(1000);
+    return scan->pid > 0;
+  }
+  // Reads the rest and waits for the end: the whole output.
+  static std::string FinishStalledScan(StalledScan* scan) {
+    char buffer[4096];
+    ssize_t n;
+    while ((n = ::read(scan->out, buffer, sizeof buffer)) > 0) {
+      scan->output.append(buffer, static_cast<std::size_t>(n));
+    }
+    ::close(scan->out);
+    int status = 0;
+    if (::waitpid(scan->pid, &status, 0) == scan->pid && WIFEXITED(status)) {
+      scan->exitStatus = WEXITSTATUS(status);
+    }
+    return scan->output;
+  }
+
   void WriteFile(const std::string& name, const std::string& bytes) const {
     std::ofstream(PathOf(name), std::ios::binary) << bytes;
   }
@@ -514,46 +569,17 @@ TEST_F(TikrfixProgramTest, FileCutWaitsForTheScanToStop) {
   struct stat info;
   ASSERT_EQ(::stat(path.c_str(), &info), 0);
 
-  // The counts go to a pipe of one page that is not read once the last
-  // prompt has come: the scan waits in its first write of them, with
-  // records still to change.
-  int in[2];
-  int out[2];
-  ASSERT_EQ(::pipe(in), 0);
-  ASSERT_EQ(::pipe(out), 0);
-  ::fcntl(out[1], F_SETPIPE_SZ, 4096);
-  int capacity = ::fcntl(out[1], F_GETPIPE_SZ);
-  const std::string input = "CUT.DAT\nABC\nDEF\nn";
-  ASSERT_EQ(::write(in[1], input.data(), input.size()), static_cast<ssize_t>(input.size()));
-  ::close(in[1]);
-  pid_t tikrfix = ::fork();
-  if (tikrfix == 0) {
-    ::dup2(in[0], 0);
-    ::dup2(out[1], 1);
-    if (::chdir(dir_.c_str()) != 0) ::_exit(126);
-    ::execl(TIKRFIX_BINARY, "tikrfix", static_cast<char*>(nullptr));
-    ::_exit(127);
-  }
-  ::close(in[0]);
-  ::close(out[1]);
-  std::string output;
-  char buffer[4096];
-  ssize_t n;
-  while (output.find("New Symbol: ") == std::string::npos &&
-         (n = ::read(out[0], buffer, sizeof buffer)) > 0) {
-    output.append(buffer, n);
-  }
-  int waiting = 0;
-  while (::ioctl(out[0], FIONREAD, &waiting) == 0 && waiting < capacity) ::usleep(1000);
+  // The scan waits in its first write of the counts, with records still to
+  // change.
+  StalledScan scan;
+  ASSERT_TRUE(StartStalledScan("CUT.DAT\nABC\nDEF\nn", &scan));
 
   pid_t cutter = ::fork();
   if (cutter == 0) ::_exit(::truncate(path.c_str(), 7000) == 0 ? 0 : 1);
   for (int waited = 0; waited < 30000 && !LeaseBreaking(info.st_ino); ++waited) ::usleep(1000);
-  while ((n = ::read(out[0], buffer, sizeof buffer)) > 0) output.append(buffer, n);
-  ::close(out[0]);
+  const std::string output = FinishStalledScan(&scan);
   int status = 0;
-  ASSERT_EQ(::waitpid(tikrfix, &status, 0), tikrfix);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_EQ(scan.exitStatus, 0) << scan.exitStatus;
   ASSERT_EQ(::waitpid(cutter, &status, 0), cutter);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
 
@@ -580,47 +606,17 @@ TEST_F(TikrfixProgramTest, AnotherProgramsChangesToOtherFieldsStay) {
   const int other = ::open(path.c_str(), O_RDWR);
   ASSERT_GE(other, 0);
 
-  // The counts go to a pipe of one page that is not read once the last
-  // prompt has come: the scan waits in a write of them, with the block read
-  // and records still to change.
-  int in[2];
-  int out[2];
-  ASSERT_EQ(::pipe(in), 0);
-  ASSERT_EQ(::pipe(out), 0);
-  ::fcntl(out[1], F_SETPIPE_SZ, 4096);
-  const int capacity = ::fcntl(out[1], F_GETPIPE_SZ);
-  const std::string input = "OPEN.DAT\nABC\nDEF\nn";
-  ASSERT_EQ(::write(in[1], input.data(), input.size()), static_cast<ssize_t>(input.size()));
-  ::close(in[1]);
-  pid_t tikrfix = ::fork();
-  if (tikrfix == 0) {
-    ::dup2(in[0], 0);
-    ::dup2(out[1], 1);
-    if (::chdir(dir_.c_str()) != 0) ::_exit(126);
-    ::execl(TIKRFIX_BINARY, "tikrfix", static_cast<char*>(nullptr));
-    ::_exit(127);
-  }
-  ::close(in[0]);
-  ::close(out[1]);
-  std::string output;
-  char buffer[4096];
-  ssize_t n;
-  while (output.find("New Symbol: ") == std::string::npos &&
-         (n = ::read(out[0], buffer, sizeof buffer)) > 0) {
-    output.append(buffer, n);
-  }
-  int waiting = 0;
-  while (::ioctl(out[0], FIONREAD, &waiting) == 0 && waiting < capacity) ::usleep(1000);
+  // The scan waits in a write of the counts, with the block read and
+  // records still to change.
+  StalledScan scan;
+  ASSERT_TRUE(StartStalledScan("OPEN.DAT\nABC\nDEF\nn", &scan));
 
   // A price, bytes 20 to 26, changed in every record.
   for (int i = 0; i < records; ++i) {
     ASSERT_EQ(::pwrite(other, "9999.99", 7, static_cast<off_t>(i) * 70 + 20), 7);
   }
-  while ((n = ::read(out[0], buffer, sizeof buffer)) > 0) output.append(buffer, n);
-  ::close(out[0]);
-  int status = 0;
-  ASSERT_EQ(::waitpid(tikrfix, &status, 0), tikrfix);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  const std::string output = FinishStalledScan(&scan);
+  EXPECT_EQ(scan.exitStatus, 0) << scan.exitStatus;
   ::close(other);
 
   std::string expected = MakePortfolio(std::vector<SymbolField>(records, kDef));
